@@ -3,6 +3,7 @@
 CCurrentEvents::Serial CCurrentEvents::append(const CEvent &event, const QString &identity)
 {
     const Serial serial = ++m_lastSerial;
+    ++m_version;
     m_entries.emplace(serial, Stored{event, identity});
     if (!identity.isEmpty()) {
         // An identity names one entry: an older one under it has ended.
@@ -34,6 +35,7 @@ const CEvent *CCurrentEvents::find(Serial serial) const
 
 CCurrentEvents::Entries::iterator CCurrentEvents::erase(Entries::iterator entry)
 {
+    ++m_version;
     if (!entry->second.identity.isEmpty()) {
         const auto serial = m_serials.find(entry->second.identity);
         if (serial != m_serials.end() && *serial == entry->first)
@@ -53,6 +55,7 @@ QList<CEvent> CCurrentEvents::events() const
 
 void CCurrentEvents::clear()
 {
+    ++m_version;
     m_entries.clear();
     m_serials.clear();
 }

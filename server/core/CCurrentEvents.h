@@ -69,6 +69,9 @@ public:
     int size() const { return int(m_entries.size()); }
     bool isEmpty() const { return m_entries.empty(); }
     void clear();
+    // Changes with every entry added or ended: what was taken of the list
+    // at one version holds while the version stays.
+    quint64 version() const { return m_version; }
 
 private:
     struct Stored
@@ -81,5 +84,6 @@ private:
 
     Entries m_entries;
     QHash<QString, Serial> m_serials;
+    quint64 m_version = 0;
     Serial m_lastSerial = 0;
 };

@@ -71,6 +71,15 @@ CCurrentEvents::Serial CCurrentState::noteValue(const CRoutedEvent &routed)
     return 0;
 }
 
+QList<CCurrentEvents::Serial> CCurrentState::serialsFiresFirst() const
+{
+    if (m_firesFirstVersion != m_list.version()) {
+        m_firesFirst = m_list.serialsTakenFirst(&isFireAlarm);
+        m_firesFirstVersion = m_list.version();
+    }
+    return m_firesFirst;
+}
+
 QList<CEvent> CCurrentState::isolations() const
 {
     QList<CEvent> found;

@@ -32,7 +32,8 @@ public:
     const CEvent *find(CCurrentEvents::Serial serial) const { return m_list.find(serial); }
     QList<CEvent> events() const { return m_list.events(); }
     // Every current entry's serial, the fire alarms first.
-    QList<CCurrentEvents::Serial> serialsFiresFirst() const { return m_list.serialsTakenFirst(&isFireAlarm); }
+    // Taken once for every client whose list opens before the state changes.
+    QList<CCurrentEvents::Serial> serialsFiresFirst() const;
     QList<CEvent> isolations() const;
     // The last verdict on every controller link: the lost ones first.
     QList<CEvent> linkStates() const;
@@ -60,6 +61,8 @@ private:
     void endByZone(const CEvent &event);
 
     CCurrentEvents m_list;
+    mutable QList<CCurrentEvents::Serial> m_firesFirst;
+    mutable quint64 m_firesFirstVersion = 0;
     // By controller (CRoutedEvent::controllerOf).
     QMap<quint16, CEvent> m_links;
 };

@@ -267,16 +267,11 @@ void CEventProcess::endOlderThanReset(const QStringList &identities)
 // controller sends again only what lies within its window).  What was kept
 // as history is held again as it was, for a restart of the count proven
 // later to judge it again in the new count.
-void CEventProcess::restoreOrder()
+void CEventProcess::restoreOrder(const QList<CEvent> &events)
 {
-    QList<CEvent> events;
     QSet<quint8> placedLinks;
     QSet<quint8> linksWithRows;
-    for (const SysLogRow &row : sysLog.newestRows(kOrderRows)) {
-        CEvent event;
-        if (!eventOfRow(row, m_linksByType, &event))
-            continue;
-        events.append(event);
+    for (const CEvent &event : events) {
         linksWithRows.insert(event.com);
         if (event.place > 0)
             placedLinks.insert(event.com);
@@ -558,18 +553,55 @@ void CEventProcess::restoreFromLog()
     if (CServerContext::instance().databaseUsableHere())
         m_linksByType = CLogControllers::linksByType(CServerContext::instance().database);
     qCDebug(lcServerTiming, "%lld ms: start: log open", ServerTiming::sinceStartMs());
-    restoreOrder();
+    if (!eventCatalog->isRead()) {
+        restoreOrder(knownEvents(sysLog.newestRows(kOrderRows)));
+        const QList<SysLogRow> rows = sysLog.rowsWithoutCatalogue();
+        replay(rows, {});
+        reportRestored(int(rows.size()));
+        return;
+    }
+    // The newest rows are read and made into events once, for the order
+    // and for the replay.
+    const CSysLog::StartRows read = sysLog.startRows(resetCodes, isolationCodes, kOrderRows);
+    qCDebug(lcServerTiming, "%lld ms: start: %d rows read", ServerTiming::sinceStartMs(), int(read.replay.size()));
+    QList<CEvent> newest = knownEvents(read.olderForOrder);
+    const int olderThanReplay = int(newest.size());
+    newest += knownEvents(read.replay.mid(read.orderFrom));
+    restoreOrder(newest);
     qCDebug(lcServerTiming, "%lld ms: start: controllers' order restored", ServerTiming::sinceStartMs());
-    const QList<SysLogRow> rows = eventCatalog->isRead() ? sysLog.rowsSinceLastReset(resetCodes, isolationCodes)
-                                                         : sysLog.rowsWithoutCatalogue();
-    qCDebug(lcServerTiming, "%lld ms: start: %d rows read", ServerTiming::sinceStartMs(), int(rows.size()));
+    replay(read.replay.mid(0, read.orderFrom), newest.mid(olderThanReplay));
+    reportRestored(int(read.replay.size()));
+}
+
+void CEventProcess::reportRestored(int rows) const
+{
+    if (!m_state.isEmpty())
+        qInfo("Event routing: %d current events restored from %d rows of the system log", m_state.size(), rows);
+}
+
+// The rows, then the events of the rows after them, routed as they were
+// when they came.
+void CEventProcess::replay(const QList<SysLogRow> &rows, const QList<CEvent> &thenEvents)
+{
     m_restoring = true;
     for (const SysLogRow &row : rows)
         replayRow(row);
+    for (const CEvent &event : thenEvents)
+        route(event);
     m_restoring = false;
-    if (!m_state.isEmpty())
-        qInfo("Event routing: %d current events restored from %d rows of the system log", m_state.size(),
-              int(rows.size()));
+}
+
+// The events the rows were written for, those of codes the catalogue knows.
+QList<CEvent> CEventProcess::knownEvents(const QList<SysLogRow> &rows) const
+{
+    QList<CEvent> events;
+    events.reserve(rows.size());
+    for (const SysLogRow &row : rows) {
+        CEvent event;
+        if (eventOfRow(row, m_linksByType, &event))
+            events.append(event);
+    }
+    return events;
 }
 
 void CEventProcess::replayRow(const SysLogRow &row)

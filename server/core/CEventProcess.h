@@ -140,7 +140,11 @@ private:
                                 QList<CEvent> *retaken, QList<CEvent> *replaced);
     void keepCount(quint8 com);
     void endOlderThanReset(const QStringList &identities);
-    void restoreOrder();
+    // The controllers' order from the newest rows' events, oldest first.
+    void restoreOrder(const QList<CEvent> &events);
+    QList<CEvent> knownEvents(const QList<SysLogRow> &rows) const;
+    void replay(const QList<SysLogRow> &rows, const QList<CEvent> &thenEvents);
+    void reportRestored(int rows) const;
     void routeState(const CRoutedEvent &routed);
     void routeLinkVerdict(const CRoutedEvent &routed);
     void fanOutClearing(const CEvent &event);

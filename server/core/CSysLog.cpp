@@ -184,10 +184,10 @@ QString CSysLog::codeList(const QSet<qint32> &codes)
 }
 
 // The reset itself is replayed, so the replay ends what it ended.
-QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes)
+CSysLog::StartRows CSysLog::startRows(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes, int orderRows)
 {
     settleInFlight();
-    QList<SysLogRow> rows;
+    StartRows read;
     CServerContext &context = CServerContext::instance();
     if (context.databaseUsableHere()) {
         const QString order = orderColumn(context.database);
@@ -195,12 +195,35 @@ QList<SysLogRow> CSysLog::rowsSinceLastReset(const QSet<qint32> &resetCodes, con
         // Two reads, each on an index: the kept codes before the start, then
         // every row from it.
         if (start.isValid())
-            rows = rowsFrom(QStringLiteral("Action In (%1) And %2 < ?").arg(codeList(keptCodes), order), start)
-                   + rowsFrom(QStringLiteral("%1 >= ?").arg(order), start);
+            read.replay = rowsFrom(QStringLiteral("Action In (%1) And %2 < ?").arg(codeList(keptCodes), order), start);
         else
-            rows = rowsFrom(QStringLiteral("Action In (%1)").arg(codeList(keptCodes)), QVariant());
+            read.replay = rowsFrom(QStringLiteral("Action In (%1)").arg(codeList(keptCodes)), QVariant());
+        const int fromStart = int(read.replay.size());
+        if (start.isValid())
+            read.replay += rowsFrom(QStringLiteral("%1 >= ?").arg(order), start);
+        const int sinceStart = int(read.replay.size()) - fromStart;
+        read.orderFrom = fromStart + qMax(0, sinceStart - orderRows);
+        if (sinceStart < orderRows)
+            read.olderForOrder = newestRowsBefore(start, orderRows - sinceStart);
     }
-    rows += pending.values();
+    read.replay += pending.values();
+    return read;
+}
+
+// The newest count rows before the place (of the whole log when the place
+// is invalid), oldest first.
+QList<SysLogRow> CSysLog::newestRowsBefore(const QVariant &place, int count) const
+{
+    QSqlDatabase &database = CServerContext::instance().database;
+    const QString order = orderColumn(database);
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog %1 Order By %2 Desc Limit ?")
+                      .arg(place.isValid() ? QStringLiteral("Where %1 < ?").arg(order) : QString(), order));
+    if (place.isValid())
+        query.addBindValue(place);
+    query.addBindValue(count);
+    QList<SysLogRow> rows = rowsOf(query);
+    std::reverse(rows.begin(), rows.end());
     return rows;
 }
 
@@ -264,16 +287,8 @@ QList<SysLogRow> CSysLog::newestRows(int count)
 {
     settleInFlight();
     QList<SysLogRow> rows;
-    CServerContext &context = CServerContext::instance();
-    if (context.databaseUsableHere()) {
-        const QString order = orderColumn(context.database);
-        QSqlQuery query(context.database);
-        query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Order By %1 Desc Limit ?")
-                          .arg(order));
-        query.addBindValue(count);
-        rows = rowsOf(query);
-        std::reverse(rows.begin(), rows.end());
-    }
+    if (CServerContext::instance().databaseUsableHere())
+        rows = newestRowsBefore(QVariant(), count);
     rows += pending.values();
     return rows;
 }

@@ -90,10 +90,21 @@ public:
     static SysLogRow rowOf(const QSqlQuery &query);
     // The device code a row's content was built with.
     static QString deviceCodeOf(const SysLogRow &row);
-    // The rows from the first one a current state may still come from on
-    // (CReplayStart), and before it those of the kept codes, oldest first;
-    // rows still pending come last.
-    QList<SysLogRow> rowsSinceLastReset(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes);
+    // What the start reads back, each row once.  The state is rebuilt from
+    // `replay`: the rows from the first one a current state may still come
+    // from on (CReplayStart), and before it those of the kept codes, oldest
+    // first; rows still pending come last.  The controllers' order is
+    // rebuilt from the newest rows of the log (as newestRows gives them):
+    // the replay's rows from `orderFrom` on, and before them
+    // `olderForOrder`, the rows just before the replay's first when the
+    // replay holds too few.
+    struct StartRows
+    {
+        QList<SysLogRow> replay;
+        int orderFrom = 0;
+        QList<SysLogRow> olderForOrder;
+    };
+    StartRows startRows(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes, int orderRows);
     // The rows written since a catalogue was last read, oldest first; rows
     // still pending come last.
     QList<SysLogRow> rowsWithoutCatalogue();
@@ -122,6 +133,7 @@ public:
 
 private:
     QList<SysLogRow> rowsFrom(const QString &condition, const QVariant &bound) const;
+    QList<SysLogRow> newestRowsBefore(const QVariant &place, int count) const;
     bool hasUnsent() const;
     void onResultReady();
     // The commit under way, if any, waited for and taken; false when it failed.

@@ -25,7 +25,45 @@ private:
     }
 
 
+    // The login list's order of the current state: "code/device" of each
+    // entry, the fire alarms first.
+    static QStringList listOrder(const CEventProcess &router)
+    {
+        QStringList entries;
+        for (const CCurrentEvents::Serial serial : router.currentSerialsFiresFirst()) {
+            const CEvent *event = router.currentEvent(serial);
+            entries << (event ? QString::number(event->eventCode) + '/' + event->code : QStringLiteral("gone"));
+        }
+        return entries;
+    }
+
 private slots:
+    // Clients whose lists open at one state share one taking of it; every
+    // change of the state is in the next one taken.
+    void everyListTakesTheStateAsItIsThen()
+    {
+        CRouterUnderTest test;
+        test.feed(7, 1, "F1");
+        test.feed(1, 1, "A1");
+        QCOMPARE(listOrder(test.router), (QStringList{"1/A1", "7/F1"}));
+        QCOMPARE(listOrder(test.router), (QStringList{"1/A1", "7/F1"}));
+        test.feed(1, 1, "A2");
+        QCOMPARE(listOrder(test.router), (QStringList{"1/A1", "1/A2", "7/F1"}));
+        test.feed(7, 0, "F1");
+        QCOMPARE(listOrder(test.router), (QStringList{"1/A1", "1/A2"}));
+        CEvent value = CServerFixture::event(400, 1, "V1");
+        value.value = 5;
+        test.feed(value);
+        const QStringList withValue{"1/A1", "1/A2", "4000/V1"};
+        QCOMPARE(listOrder(test.router), withValue);
+        const CCurrentEvents::Serial first = test.router.currentSerialsFiresFirst().last();
+        value.value = 6;
+        test.feed(value);
+        QCOMPARE(listOrder(test.router), withValue);
+        QVERIFY(test.router.currentSerialsFiresFirst().last() != first);
+        QCOMPARE(test.router.currentEvent(test.router.currentSerialsFiresFirst().last())->value, 6);
+    }
+
     void queuesAreServedByPriority()
     {
         CRouterUnderTest test;

@@ -487,6 +487,57 @@ private slots:
         QCOMPARE(log.pendingCount(), 1);
     }
 
+    // Rows as "code/device", the log's written ones and the pending ones.
+    static QStringList named(const QList<SysLogRow> &rows)
+    {
+        QStringList names;
+        for (const SysLogRow &row : rows)
+            names << row.action + '/' + CSysLog::deviceCodeOf(row);
+        return names;
+    }
+
+    void startReadsEachRowOnceForTheStateAndTheOrder_data()
+    {
+        QTest::addColumn<QStringList>("written");
+        QTest::addColumn<QStringList>("pending");
+        QTest::addColumn<int>("orderRows");
+        QTest::addColumn<QStringList>("replay");
+        const QStringList site{"1/a", "8/i", "1/b", "11/", "1/c", "1/d", "1/e", "1/f"};
+        const QStringList sinceReset{"8/i", "11/", "1/c", "1/d", "1/e", "1/f", "1/g"};
+        QTest::newRow("the order's rows all since the reset") << site << QStringList{"1/g"} << 3 << sinceReset;
+        QTest::newRow("the order's rows reach before the reset") << site << QStringList{"1/g"} << 6 << sinceReset;
+        QTest::newRow("the order's rows more than the log") << site << QStringList{"1/g"} << 100 << sinceReset;
+        QTest::newRow("no reset, nothing pending")
+            << QStringList{"1/a", "7/b", "1/c"} << QStringList() << 2 << QStringList{"1/a", "7/b", "1/c"};
+        QTest::newRow("only pending rows") << QStringList() << QStringList{"1/a", "7/b"} << 1
+                                           << QStringList{"1/a", "7/b"};
+    }
+
+    // The order is rebuilt from the log's newest rows, as newestRows reads
+    // them, though the start reads them with the replay's rows.
+    void startReadsEachRowOnceForTheStateAndTheOrder()
+    {
+        QFETCH(QStringList, written);
+        QFETCH(QStringList, pending);
+        QFETCH(int, orderRows);
+        QFETCH(QStringList, replay);
+        CServerFixture fixture;
+        CSysLog log(fixture.folder());
+        const auto write = [&](const QStringList &rows) {
+            for (const QString &row : rows)
+                QVERIFY(log.writeEvent(CServerFixture::event(row.section('/', 0, 0).toInt(), 1, row.section('/', 1))));
+        };
+        write(written);
+        QVERIFY(log.flushPending());
+        write(pending);
+
+        const CSysLog::StartRows read = log.startRows({11}, {8}, orderRows);
+        QCOMPARE(named(read.replay), replay);
+        QStringList newest = written.mid(qMax(0, int(written.size()) - orderRows)) + pending;
+        QCOMPARE(named(read.olderForOrder) + named(read.replay.mid(read.orderFrom)), newest);
+        QCOMPARE(named(log.newestRows(orderRows)), newest);
+    }
+
     void pendingRowsAreWrittenWhenTheLogCloses()
     {
         CServerFixture fixture;

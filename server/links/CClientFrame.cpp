@@ -17,7 +17,7 @@ const QByteArray &CClientFrame::bytes()
     if (m_bytes.isEmpty()) {
         if (m_number.isEmpty())
             m_number = CClientProtocol::nextMessageNumber();
-        m_bytes = CClientProtocol::documentText(CClientProtocol::buildMessage(m_number, m_command, m_data));
+        m_bytes = CClientProtocol::messageText(m_number, m_command, m_data);
     }
     return m_bytes;
 }

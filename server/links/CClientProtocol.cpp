@@ -2,6 +2,7 @@
 
 #include "CClientHistory.h"
 #include "CEvent.h"
+#include "CFlatJsonText.h"
 #include "CServerContext.h"
 #include "ClientRecords.h"
 #include "ProtocolKeys.h"
@@ -105,6 +106,38 @@ QString CClientProtocol::nextMessageNumber()
 QByteArray CClientProtocol::documentText(const QJsonObject &object)
 {
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+// An event is written member by member, its keys in order; any other
+// message, or an event whose texts hold a character left to Qt, is built
+// as its object.
+QByteArray CClientProtocol::messageText(const QString &number, const QString &command, const QVariant &data)
+{
+    const QString upper = command.toUpper();
+    if (upper == QLatin1String("NEWEVENT") || isHistoryEvent(upper)) {
+        const CEvent event = CEvent::fromVariant(data);
+        CFlatJsonText text;
+        text.addText(KeyA, number);
+        text.addText(KeyB, command);
+        text.addNumber(KeyC, event.com);
+        text.addNumber(KeyD, event.panelId);
+        text.addNumber(KeyE, event.panelType);
+        text.addNumber(KeyF, event.eventGroup);
+        text.addNumber(KeyG, event.eventCode);
+        text.addNumber(KeyH, event.eventProperty);
+        text.addNumber(KeyI, event.loop);
+        text.addNumber(KeyJ, event.address);
+        text.addNumber(KeyK, event.deviceType);
+        text.addText(KeyL, event.note);
+        text.addText(KeyM, event.code);
+        text.addText(KeyN, event.code2);
+        text.addText(KeyO, event.time);
+        text.addNumber(KeyP, event.value);
+        QByteArray bytes;
+        if (text.finish(&bytes))
+            return bytes;
+    }
+    return documentText(buildMessage(number, command, data));
 }
 
 QJsonObject CClientProtocol::buildMessage(const QString &number, const QString &command, const QVariant &data)

@@ -19,6 +19,9 @@ public:
     static QString nextMessageNumber();
     // The bytes that go on the wire: indented form, keys in order, UTF-8.
     static QByteArray documentText(const QJsonObject &object);
+    // The bytes of the message buildMessage makes, as documentText writes
+    // them, an event's without building its object.
+    static QByteArray messageText(const QString &number, const QString &command, const QVariant &data);
 
     static int jsonInt(const QJsonObject &object, const QString &key);
     static QString jsonString(const QJsonObject &object, const QString &key);

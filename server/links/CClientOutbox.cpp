@@ -39,6 +39,8 @@ bool CClientOutbox::takeFrom(Segment &segment, qint64 maxBytes, QByteArray *out)
 QByteArray CClientOutbox::take(qint64 maxBytes)
 {
     QByteArray out;
+    // One allocation for the share, not one for every frame added to it.
+    out.reserve(int(qMin(maxBytes, m_bytes)));
     while (!m_segments.isEmpty()) {
         Segment &first = m_segments.first();
         const bool drained = takeFrom(first, maxBytes, &out);

@@ -296,22 +296,22 @@ bool CClient::sendListEvents(const QList<CEvent> &events)
     return endListPage(shown) && queued;
 }
 
-// Each entry is made into its frame before the next is looked up: the
-// entry is the router's, taken as it is now.
+// The page is made of the entries as the router holds them now, once for
+// every client whose page holds the same entries.
 bool CClient::sendListPage(const CLoginList::Batch &batch)
 {
     if (m_bOffline || !m_pFanOut)
         return false;
-    SentMessages shown;
-    shown.reserve(batch.entries.size() + 1);
-    bool queued = true;
-    for (int i = 0; queued && i < batch.entries.size(); ++i) {
-        const CLoginList::Taken &taken = batch.entries.at(i);
-        queued = queueListFrame(m_pFanOut->entryFrame(taken.serial, *taken.event), shown);
+    const CListPage page = m_pFanOut->listPage(batch.entries);
+    for (const CListPage::Run &run : page.runs()) {
+        if (m_pSocket && !queueOut(run.bytes, run.lane))
+            return false;
+        m_bSendIdle = false;
     }
-    if (queued && batch.closes)
-        queued = queueListFrame(m_pFanOut->listFrame(CEventProcess::currentListMarker(false)), shown);
-    return endListPage(shown) && queued;
+    SentMessages shown = page.lines();
+    if (batch.closes && !queueListFrame(m_pFanOut->listFrame(CEventProcess::currentListMarker(false)), shown))
+        return false;
+    return endListPage(shown);
 }
 
 bool CClient::queueListFrame(CClientFrame &frame, SentMessages &shown)

@@ -8,6 +8,8 @@
 namespace {
 // List frames kept: some two lists of a large site.
 const int kListFramesKept = 100000;
+// List pages kept: those fifty clients take at one turn, and a few more.
+const int kListPagesKept = 16;
 
 void appendNumber(QByteArray &key, qint32 number)
 {
@@ -92,4 +94,23 @@ CClientFrame &CClientFanOut::listFrame(const CEvent &event)
 CClientFrame &CClientFanOut::entryFrame(CCurrentEvents::Serial serial, const CEvent &event)
 {
     return frameOf(m_entryFrames, serial, event);
+}
+
+CListPage CClientFanOut::listPage(const QVector<CLoginList::Taken> &entries)
+{
+    QVector<CCurrentEvents::Serial> serials;
+    serials.reserve(entries.size());
+    for (const CLoginList::Taken &taken : entries)
+        serials.append(taken.serial);
+    for (const CListPage &kept : qAsConst(m_pages)) {
+        if (kept.serials() == serials)
+            return kept;
+    }
+    CListPage page(serials);
+    for (const CLoginList::Taken &taken : entries)
+        page.add(entryFrame(taken.serial, *taken.event));
+    m_pages.prepend(page);
+    if (m_pages.size() > kListPagesKept)
+        m_pages.removeLast();
+    return page;
 }

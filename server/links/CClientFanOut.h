@@ -2,6 +2,8 @@
 
 #include "CClientFrame.h"
 #include "CCurrentEvents.h"
+#include "CListPage.h"
+#include "CLoginList.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -40,6 +42,9 @@ public:
     // serial is taken twice (CCurrentEvents).  A frame is valid until the
     // next one is asked for.
     CClientFrame &entryFrame(CCurrentEvents::Serial serial, const CEvent &event);
+    // The page of a login list that tells these entries: made once for every
+    // client whose list takes the same entries at its turn.
+    CListPage listPage(const QVector<CLoginList::Taken> &entries);
 
 private:
     explicit CClientFanOut(CEventProcess *router);
@@ -51,4 +56,7 @@ private:
     QHash<QByteArray, CClientFrame> m_listFrames;
     // By the entry's serial, bounded alike.
     QHash<CCurrentEvents::Serial, CClientFrame> m_entryFrames;
+    // The pages made last, newest first: the clients that log in together
+    // take their lists' pages at the same turns.
+    QList<CListPage> m_pages;
 };

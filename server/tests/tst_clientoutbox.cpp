@@ -1,4 +1,7 @@
 #include "CClientOutbox.h"
+#include "CEvent.h"
+#include "CEventCatalog.h"
+#include "CListPage.h"
 #include "CLoginListTurns.h"
 
 #include <QtTest>
@@ -19,6 +22,22 @@ CClientOutbox::Lane laneOf(const QByteArray &frame)
     default:
         return CClientOutbox::Lane::Other;
     }
+}
+
+// A real frame of that lane: a fire, a link's verdict, another event, or a
+// login answer, which holds its place; the number tells frames apart.
+CClientFrame realFrame(const QString &name)
+{
+    if (name.startsWith('P'))
+        return CClientFrame(QStringLiteral("LogOK"), QVariant(QString()), name.mid(1));
+    CEvent event;
+    event.eventCode = 1;
+    event.eventProperty = 1;
+    event.address = name.mid(1).toInt();
+    event.eventGroup = name.startsWith('F')   ? CEventCatalog::FireGroup
+                       : name.startsWith('L') ? CEventCatalog::LinkStateGroup
+                                              : 2;
+    return CClientFrame(QStringLiteral("NewEvent"), event.toVariant(), QStringLiteral("1"));
 }
 
 QByteArray joined(const QStringList &frames)
@@ -67,6 +86,31 @@ private slots:
         QCOMPARE(outbox.take(1 << 20), joined(leaving));
         QVERIFY(outbox.isEmpty());
         QCOMPARE(outbox.take(1 << 20), QByteArray());
+    }
+
+    // A login list's page is queued as runs of its frames: what leaves is
+    // what its frames queued one by one would have left as.
+    void aPagesRunsLeaveAsItsFramesWould_data() { framesLeaveFiresFirst_data(); }
+
+    void aPagesRunsLeaveAsItsFramesWould()
+    {
+        QFETCH(QStringList, queued);
+        CClientOutbox oneByOne;
+        CListPage page;
+        CListPage::Lines lines;
+        for (const QString &name : qAsConst(queued)) {
+            CClientFrame frame = realFrame(name);
+            oneByOne.add(frame.bytes(), frame.lane());
+            if (!frame.text().isEmpty())
+                lines.append(qMakePair(frame.data(), frame.text()));
+            page.add(frame);
+        }
+        CClientOutbox byRuns;
+        for (const CListPage::Run &run : page.runs())
+            byRuns.add(run.bytes, run.lane);
+        QCOMPARE(byRuns.bytes(), oneByOne.bytes());
+        QCOMPARE(byRuns.take(1 << 20), oneByOne.take(1 << 20));
+        QCOMPARE(page.lines(), lines);
     }
 
     // A login list's page of fires may go while only frames it overtakes

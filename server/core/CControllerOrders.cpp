@@ -5,6 +5,8 @@
 #include "COperationLog.h"
 #include "CRoutedEvent.h"
 
+#include <charconv>
+
 namespace {
 // The count is the link's: every controller behind it numbers from it.  An
 // event no link carried is ordered by its controller alone.
@@ -16,17 +18,31 @@ qint64 countOf(const CEvent &event)
 }
 
 // Every field the controller sent and the system log keeps; a time the
-// server put in for a clock that was no date differs in every copy.
+// server put in for a clock that was no date differs in every copy.  Made
+// for every message heard, so it is written into one text.
 QString fingerprintOf(const CEvent &event)
 {
+    QString text;
+    text.reserve(80 + event.code.size() + event.code2.size() + event.note.size() + event.time.size());
+    const auto addNumber = [&text](qint64 number) {
+        char digits[24];
+        const auto written = std::to_chars(digits, digits + sizeof(digits), number);
+        text.append(QLatin1String(digits, int(written.ptr - digits)));
+    };
     const QChar separator(QLatin1Char('|'));
-    QString text = QString::number(event.eventCode) + separator + QString::number(event.loop) + separator
-                   + QString::number(event.address) + separator + QString::number(event.deviceType) + separator
-                   + QString::number(event.value) + separator + QString::number(event.auxValue) + separator
-                   + event.code + separator + event.code2 + separator + event.note;
+    for (qint64 number : {qint64(event.eventCode), qint64(event.loop), qint64(event.address),
+                          qint64(event.deviceType), qint64(event.value), qint64(event.auxValue)}) {
+        addNumber(number);
+        text.append(separator);
+    }
+    text.append(event.code).append(separator).append(event.code2).append(separator).append(event.note);
     if (!event.timeReplaced)
-        text += separator + event.time;
-    return text + separator + QString::number(event.panelId) + separator + QString::number(event.startNumber);
+        text.append(separator).append(event.time);
+    text.append(separator);
+    addNumber(event.panelId);
+    text.append(separator);
+    addNumber(event.startNumber);
+    return text;
 }
 } // namespace
 

@@ -1,4 +1,7 @@
+#include "CControllerOrders.h"
 #include "COrderDoubts.h"
+#include "CEvent.h"
+#include "CRoutedEvent.h"
 
 #include <QtTest>
 
@@ -35,6 +38,45 @@ class TestOrderDoubts : public QObject
     Q_OBJECT
 
 private slots:
+    // A doubt is kept beside the link's count with its message's
+    // fingerprint: a server started again compares the fingerprints it
+    // makes with those written before, so the form never changes.
+    void aMessagesFingerprintKeepsItsWrittenForm_data()
+    {
+        QTest::addColumn<QList<qint64>>("numbers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<bool>("timeReplaced");
+        QTest::addColumn<QString>("fingerprint");
+        QTest::newRow("a fire") << QList<qint64>{1, 2, 35, 41, 0, 0, 3, 0} << QStringList{"0302035", "0302035", "一层大厅", "2026-12-17 08:30:00"}
+                                << false << "1|2|35|41|0|0|0302035|0302035|一层大厅|2026-12-17 08:30:00|3|0";
+        QTest::newRow("a time the server put in, a new count")
+            << QList<qint64>{7, -1, -300, 0, -2147483648LL, 2147483647, 255, 65535} << QStringList{"", "x|y", "", "now"}
+            << true << "7|-1|-300|0|-2147483648|2147483647||x|y||255|65535";
+    }
+
+    void aMessagesFingerprintKeepsItsWrittenForm()
+    {
+        QFETCH(QList<qint64>, numbers);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, timeReplaced);
+        QFETCH(QString, fingerprint);
+        CEvent event;
+        event.eventCode = qint32(numbers.at(0));
+        event.loop = qint32(numbers.at(1));
+        event.address = qint32(numbers.at(2));
+        event.deviceType = qint32(numbers.at(3));
+        event.value = qint32(numbers.at(4));
+        event.auxValue = qint32(numbers.at(5));
+        event.panelId = quint8(numbers.at(6));
+        event.startNumber = quint16(numbers.at(7));
+        event.code = texts.at(0);
+        event.code2 = texts.at(1);
+        event.note = texts.at(2);
+        event.time = texts.at(3);
+        event.timeReplaced = timeReplaced;
+        QCOMPARE(CControllerOrders::messageOf(event, CRoutedEvent()).fingerprint, fingerprint);
+    }
+
     void aPlaceIsOnDoubtWithTheBytesPutThere()
     {
         COrderDoubts doubts(64);

@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class QTcpSocket;
 
 // What goes out to one client and how much of it the socket holds.  Frames
@@ -13,7 +15,9 @@ class QTcpSocket;
 // system buffer is kept small too, so a fire queued now leaves behind at
 // most that share and that buffer, however much more waits for the client.
 // The login list is no part of the outbox: a page of it is made only when
-// nothing else waits (isIdle), so live traffic never waits behind it.
+// nothing else waits (isIdle), so live traffic never waits behind it; a page
+// of its fire alarms is made as soon as no fire waits (setFiresRefill), so
+// the listed fires never wait behind the other events.
 class CClientWriter : public QObject
 {
     Q_OBJECT
@@ -47,6 +51,10 @@ public:
     bool isIdleForFires() const;
     // Writes what waits at once, not at the end of the turn.
     void writeNow();
+    // Asked before each write while no fire and no frame that holds its
+    // place waits: the owner may queue fires then (its login list's next
+    // page of fire alarms), and they leave ahead of the other events.
+    void setFiresRefill(std::function<void()> refill) { m_firesRefill = std::move(refill); }
     void clear();
 
 private:
@@ -57,4 +65,5 @@ private:
     CClientOutbox m_outbox;
     Limits m_limits;
     bool m_bWriteScheduled = false;
+    std::function<void()> m_firesRefill;
 };

@@ -513,7 +513,7 @@ void TestLoginDuringPacing::listedFiresGoAheadOfFaultsWaitingForTheStation()
     QCOMPARE(firesRead, fires);
     const int faultsAfterTheFires = int(std::count_if(read.cbegin() + lastFire, read.cend(), isFault));
     qInfo("%d of %d faults read after the list's last fire", faultsAfterTheFires, faults);
-    QVERIFY2(faultsAfterTheFires > faults / 10,
+    QVERIFY2(faultsAfterTheFires > faults / 2,
              qPrintable(QStringLiteral("%1 of %2 faults read after the list's last fire").arg(faultsAfterTheFires).arg(faults)));
     initTestCase();
 }

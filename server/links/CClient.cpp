@@ -104,7 +104,10 @@ void CClient::setSocket(QTcpSocket *socket)
     m_reader.setSocket(socket, {m_timing.bytesPerRead, m_timing.objectsPerTurn, m_timing.shareUs,
                                 m_timing.messagesBeforeLogin});
     m_writer.setSocket(socket, {m_timing.socketShareBytes, m_timing.systemBufferBytes, m_timing.maxUnsentBytes});
-    m_writer.setFiresRefill([this] { queueListedFires(); });
+    // A list still telling fire alarms goes ahead of the faults and
+    // isolations that came live meanwhile: they wait for its fires, however
+    // the station's reads and the turns of the lists interleave.
+    m_writer.setHoldsOtherEvents([this] { return !m_strUser.isEmpty() && m_loginList.tellsFires(); });
     // The client took what its list had sent: its next page need not wait
     // for the turns' interval.
     connect(socket, &QTcpSocket::bytesWritten, this, [this] {
@@ -265,22 +268,6 @@ CLoginListTurns::Step CClient::sendListBatch()
     if (!m_loginList.hasPending())
         return CLoginListTurns::Step::Done;
     return m_loginList.tellsFires() ? CLoginListTurns::Step::SentFires : CLoginListTurns::Step::Sent;
-}
-
-// Before the socket is handed what waits, while no fire waits: a list
-// still telling fire alarms queues its next page then, so the faults and
-// isolations that came live meanwhile leave after the listed fires,
-// however the client's reads and the turns of the lists interleave.  A
-// page is queued only once the one before it left the outbox, so a fire
-// coming live waits behind one page at most, as behind a turn's page.
-void CClient::queueListedFires()
-{
-    if (m_strUser.isEmpty() || !m_loginList.tellsFires())
-        return;
-    if (!sendListPage(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
-        return;
-    if (!m_loginList.hasPending())
-        CLoginListTurns::instance().leave(this);
 }
 
 // The next page waits until everything before it went to the system: a

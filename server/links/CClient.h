@@ -164,7 +164,6 @@ private:
     void stopReplay();
     // Sends the list's next batch, or waits for the client to take what it has.
     CLoginListTurns::Step sendListBatch();
-    void queueListedFires();
     bool listPageMayGo() const;
     // Sends the list's events as "NewEvent"; false when the connection ended.
     bool sendListEvents(const QList<CEvent> &events);

@@ -16,17 +16,20 @@ void CClientOutbox::add(const QByteArray &frame, Lane lane)
     m_bytes += frame.size();
 }
 
-// Takes the segment's frames lane by lane; true when the segment is empty
-// after it.
-bool CClientOutbox::takeFrom(Segment &segment, qint64 maxBytes, QByteArray *out)
+// Takes the segment's frames lane by lane, of its first lanes only; true
+// when the segment is empty after it.
+bool CClientOutbox::takeFrom(Segment &segment, qint64 maxBytes, int lanes, QByteArray *out)
 {
-    for (QList<QByteArray> &lane : segment.lanes) {
+    for (int index = 0; index < lanes; ++index) {
+        QList<QByteArray> &lane = segment.lanes[index];
         while (!lane.isEmpty()) {
             if (!out->isEmpty() && out->size() + lane.first().size() > maxBytes)
                 return false;
             out->append(lane.takeFirst());
         }
     }
+    if (lanes < kLanes)
+        return false;
     if (!segment.closing.isEmpty()) {
         if (!out->isEmpty() && out->size() + segment.closing.size() > maxBytes)
             return false;
@@ -36,14 +39,15 @@ bool CClientOutbox::takeFrom(Segment &segment, qint64 maxBytes, QByteArray *out)
     return true;
 }
 
-QByteArray CClientOutbox::take(qint64 maxBytes)
+QByteArray CClientOutbox::take(qint64 maxBytes, bool holdOtherEvents)
 {
+    const int lanes = holdOtherEvents ? int(Lane::Other) : kLanes;
     QByteArray out;
     // One allocation for the share, not one for every frame added to it.
     out.reserve(int(qMin(maxBytes, m_bytes)));
     while (!m_segments.isEmpty()) {
         Segment &first = m_segments.first();
-        const bool drained = takeFrom(first, maxBytes, &out);
+        const bool drained = takeFrom(first, maxBytes, lanes, &out);
         // The open segment stays open for what comes next in this turn.
         if (!drained || (!first.closed && m_segments.size() == 1))
             break;

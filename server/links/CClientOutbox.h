@@ -17,13 +17,18 @@ public:
 
     void add(const QByteArray &frame, Lane lane);
     // Whole frames in the order they leave, at least one when any waits,
-    // and no more once maxBytes are taken.
-    QByteArray take(qint64 maxBytes);
+    // and no more once maxBytes are taken.  With holdOtherEvents, only fires
+    // and the links' verdicts are taken: the other events wait, and so does
+    // what follows them.
+    QByteArray take(qint64 maxBytes, bool holdOtherEvents = false);
     qint64 bytes() const { return m_bytes; }
     // A fire alarm added now would leave first: no fire waits, and no frame
     // that holds its place.
     bool firesWouldLeaveFirst() const;
     bool isEmpty() const { return m_bytes == 0; }
+    // No frame that holds its place waits: holding the other events back
+    // holds nothing else.
+    bool holdsNoPlace() const { return m_segments.size() <= 1 && (m_segments.isEmpty() || !m_segments.first().closed); }
     void clear();
 
 private:
@@ -38,7 +43,7 @@ private:
         bool closed = false;
     };
 
-    bool takeFrom(Segment &segment, qint64 maxBytes, QByteArray *out);
+    bool takeFrom(Segment &segment, qint64 maxBytes, int lanes, QByteArray *out);
 
     QList<Segment> m_segments;
     qint64 m_bytes = 0;

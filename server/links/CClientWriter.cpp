@@ -68,18 +68,13 @@ void CClientWriter::writeNow()
         return;
     }
     const qint64 held = m_pSocket->bytesToWrite();
-    if (held >= m_limits.socketShareBytes)
+    if (m_outbox.isEmpty() || held >= m_limits.socketShareBytes)
         return;
-    if (m_firesRefill && m_outbox.firesWouldLeaveFirst()) {
-        // The owner may run the event loop while it queues.
-        const QPointer<CClientWriter> self(this);
-        m_firesRefill();
-        if (!self || !m_pSocket || m_pSocket->state() != QAbstractSocket::ConnectedState)
-            return;
-    }
-    if (m_outbox.isEmpty())
+    const bool holdOtherEvents = m_holdsOtherEvents && m_outbox.holdsNoPlace() && m_holdsOtherEvents();
+    const QByteArray share = m_outbox.take(m_limits.socketShareBytes - held, holdOtherEvents);
+    if (share.isEmpty())
         return;
-    m_pSocket->write(m_outbox.take(m_limits.socketShareBytes - held));
+    m_pSocket->write(share);
     m_pSocket->flush();
 }
 

@@ -15,9 +15,9 @@ class QTcpSocket;
 // system buffer is kept small too, so a fire queued now leaves behind at
 // most that share and that buffer, however much more waits for the client.
 // The login list is no part of the outbox: a page of it is made only when
-// nothing else waits (isIdle), so live traffic never waits behind it; a page
-// of its fire alarms is made as soon as no fire waits (setFiresRefill), so
-// the listed fires never wait behind the other events.
+// nothing else waits (isIdle), so live traffic never waits behind it; while
+// the list still tells fire alarms, the other events wait for it instead
+// (setHoldsOtherEvents), so its fires never wait behind them.
 class CClientWriter : public QObject
 {
     Q_OBJECT
@@ -51,10 +51,10 @@ public:
     bool isIdleForFires() const;
     // Writes what waits at once, not at the end of the turn.
     void writeNow();
-    // Asked before each write while no fire and no frame that holds its
-    // place waits: the owner may queue fires then (its login list's next
-    // page of fire alarms), and they leave ahead of the other events.
-    void setFiresRefill(std::function<void()> refill) { m_firesRefill = std::move(refill); }
+    // Asked at each write: while it answers true, the other events wait in
+    // the outbox (fires and the links' verdicts go), unless a frame that
+    // holds its place waits behind them.
+    void setHoldsOtherEvents(std::function<bool()> holds) { m_holdsOtherEvents = std::move(holds); }
     void clear();
 
 private:
@@ -65,5 +65,5 @@ private:
     CClientOutbox m_outbox;
     Limits m_limits;
     bool m_bWriteScheduled = false;
-    std::function<void()> m_firesRefill;
+    std::function<bool()> m_holdsOtherEvents;
 };

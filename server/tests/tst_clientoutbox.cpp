@@ -88,6 +88,42 @@ private slots:
         QCOMPARE(outbox.take(1 << 20), QByteArray());
     }
 
+    // While a login list still tells fires, the other events wait: fires
+    // and the links' verdicts leave, the rest stays, in its order, for the
+    // next take.  A frame that holds its place keeps nothing behind it.
+    void otherEventsWaitWhileHeld_data()
+    {
+        QTest::addColumn<QStringList>("queued");
+        QTest::addColumn<bool>("holdsNoPlace");
+        QTest::addColumn<QStringList>("leavingHeld");
+        QTest::addColumn<QStringList>("leavingAfter");
+        QTest::newRow("faults before a fire and a verdict")
+            << QStringList{"O1", "O2", "F1", "L1", "O3"} << true << QStringList{"F1", "L1"}
+            << QStringList{"O1", "O2", "O3"};
+        QTest::newRow("only other events") << QStringList{"O1", "O2"} << true << QStringList{} << QStringList{"O1", "O2"};
+        QTest::newRow("nothing queued") << QStringList{} << true << QStringList{} << QStringList{};
+        QTest::newRow("a frame holding its place behind other events")
+            << QStringList{"O1", "P1", "F1"} << false << QStringList{"O1", "P1", "F1"} << QStringList{};
+    }
+
+    void otherEventsWaitWhileHeld()
+    {
+        QFETCH(QStringList, queued);
+        QFETCH(bool, holdsNoPlace);
+        QFETCH(QStringList, leavingHeld);
+        QFETCH(QStringList, leavingAfter);
+        CClientOutbox outbox;
+        for (const QString &name : qAsConst(queued)) {
+            const QByteArray frame = name.toLatin1() + ';';
+            outbox.add(frame, laneOf(frame));
+        }
+        QCOMPARE(outbox.holdsNoPlace(), holdsNoPlace);
+        // A writer holds the other events back only where nothing holds its place.
+        QCOMPARE(outbox.take(1 << 20, outbox.holdsNoPlace()), joined(leavingHeld));
+        QCOMPARE(outbox.take(1 << 20), joined(leavingAfter));
+        QVERIFY(outbox.isEmpty());
+    }
+
     // A login list's page is queued as runs of its frames: what leaves is
     // what its frames queued one by one would have left as.
     void aPagesRunsLeaveAsItsFramesWould_data() { framesLeaveFiresFirst_data(); }

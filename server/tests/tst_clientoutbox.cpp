@@ -40,6 +40,18 @@ CClientFrame realFrame(const QString &name)
     return CClientFrame(QStringLiteral("NewEvent"), event.toVariant(), QStringLiteral("1"));
 }
 
+// Queues the frames named, each its text followed by ";"; their bytes.
+qint64 queueNamed(CClientOutbox &outbox, const QStringList &names)
+{
+    qint64 bytes = 0;
+    for (const QString &name : names) {
+        const QByteArray frame = name.toLatin1() + ';';
+        outbox.add(frame, laneOf(frame));
+        bytes += frame.size();
+    }
+    return bytes;
+}
+
 QByteArray joined(const QStringList &frames)
 {
     return frames.join(QLatin1Char(';')).toLatin1() + (frames.isEmpty() ? "" : ";");
@@ -76,12 +88,7 @@ private slots:
         QFETCH(QStringList, queued);
         QFETCH(QStringList, leaving);
         CClientOutbox outbox;
-        qint64 bytes = 0;
-        for (const QString &name : qAsConst(queued)) {
-            const QByteArray frame = name.toLatin1() + ';';
-            outbox.add(frame, laneOf(frame));
-            bytes += frame.size();
-        }
+        const qint64 bytes = queueNamed(outbox, queued);
         QCOMPARE(outbox.bytes(), bytes);
         QCOMPARE(outbox.take(1 << 20), joined(leaving));
         QVERIFY(outbox.isEmpty());
@@ -113,10 +120,7 @@ private slots:
         QFETCH(QStringList, leavingHeld);
         QFETCH(QStringList, leavingAfter);
         CClientOutbox outbox;
-        for (const QString &name : qAsConst(queued)) {
-            const QByteArray frame = name.toLatin1() + ';';
-            outbox.add(frame, laneOf(frame));
-        }
+        queueNamed(outbox, queued);
         QCOMPARE(outbox.holdsNoPlace(), holdsNoPlace);
         // A writer holds the other events back only where nothing holds its place.
         QCOMPARE(outbox.take(1 << 20, outbox.holdsNoPlace()), joined(leavingHeld));
@@ -168,10 +172,7 @@ private slots:
         QFETCH(QStringList, queued);
         QFETCH(bool, firstNow);
         CClientOutbox outbox;
-        for (const QString &name : qAsConst(queued)) {
-            const QByteArray frame = name.toLatin1() + ';';
-            outbox.add(frame, laneOf(frame));
-        }
+        queueNamed(outbox, queued);
         QCOMPARE(outbox.firesWouldLeaveFirst(), firstNow);
         outbox.add("FNEW;", CClientOutbox::Lane::Fire);
         QCOMPARE(outbox.take(1 << 20).startsWith("FNEW;"), firstNow);

@@ -399,11 +399,18 @@ qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken>
     return base;
 }
 
+// The network can deliver a datagram until the link numbered a lap after it,
+// so every place of the count's last lap is kept, not only its window.  Of
+// the places behind the window only the rows' messages are: a heartbeat
+// there leaves no row and is kept beside the count only within the window,
+// and a restart of the server must know the same places as a server that
+// ran all along.
 void COrderKeeper::retireCount()
 {
     COrderKept::Places retired;
     for (const Taken &taken : qAsConst(m_taken)) {
-        if (m_counting && taken.placed && isInWindow(taken.position))
+        const bool kept = isInWindow(taken.position) || (!taken.beat && m_newest - taken.position < kBytes);
+        if (m_counting && taken.placed && kept)
             retired.append({taken.position, taken.fingerprint});
     }
     m_earlier.retire(retired, earlierCountsForgotten());

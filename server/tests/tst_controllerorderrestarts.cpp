@@ -58,6 +58,19 @@ void TestControllerOrderRestarts::genuineMessagesShownReorderingsKeptAsHistory_d
         << QStringList{"beats 40", "restart reported", "beats 212", "restart reported", "restart silent",
                        "fault end 30", "fire 21", "restart silent", "reset", "beats 1"}
         << QStringList{"fire 21"} << 1;
+    // The network can deliver a datagram of the old count until the link
+    // numbered a lap after it, not only the old count's last window: a fault
+    // ended a hundred messages before the start, repeated after it, is the
+    // old count's copy once the new count's heartbeats take its place (its
+    // ending is written again, as history, when the doubt is settled).
+    QTest::newRow("a fault ended a hundred messages before a reported start, repeated, heartbeats over its place")
+        << QStringList{"beats 5", "fault 21", "fault end 21", "beats 100", "restart reported", "settled",
+                       "repeat 102", "beats 10"}
+        << QStringList{} << 1;
+    QTest::newRow("a fire reset a hundred messages before a reported start, repeated, heartbeats over its place")
+        << QStringList{"beats 5", "fire 21", "reset", "beats 100", "restart reported", "settled", "repeat 102",
+                       "beats 10"}
+        << QStringList{} << 1;
     QTest::newRow("a reset held back, a restart reported, a new fire, the held reset, a heartbeat")
         << QStringList{"fire 21", "reset", "restart reported", "fire 22", "settled", "repeat 2", "beats 1"}
         << QStringList{"fire 22"} << 0;

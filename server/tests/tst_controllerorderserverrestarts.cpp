@@ -68,6 +68,16 @@ void TestControllerOrderServerRestarts::genuineMessagesShownReorderingsKeptAsHis
                 {"fault 22", "fire 21"}, 0);
     restartRows("heartbeats, a reset, the server's restart, a restart unheard, a fire on a heartbeat's place",
                 {"beats 3", "reset", "SERVER", "restart unheard", "fire 21"}, {"fire 21"}, 0);
+    // What the old count took a hundred messages before its newest is known
+    // after a restart of the server as before it: the rows hold it.
+    restartRows("a fault ended a hundred messages back, the server's restart, a reported start, the fault repeated",
+                {"beats 5", "fault 21", "fault end 21", "beats 100", "SERVER", "restart reported", "settled",
+                 "repeat 102", "beats 10"},
+                {}, 1);
+    restartRows("a fault ended a hundred messages back, a reported start, the server's restart, the fault repeated",
+                {"beats 5", "fault 21", "fault end 21", "beats 100", "restart reported", "SERVER", "repeat 102",
+                 "beats 10"},
+                {}, 1);
     // After a start, reported or proven, a datagram of the old count that the
     // network held back or repeated is the old count's copy: the same place
     // and bytes as a message taken in the old count, whatever the new count

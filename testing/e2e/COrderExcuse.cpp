@@ -172,9 +172,9 @@ bool COrderExcuse::reportProvesOld(int count, int position, int at) const
 
 // An arrival taken before the count later began, of an earlier count,
 // with at's place and bytes (or, with Match::OtherBytes, at's place and
-// other bytes), among the places the server keeps of that count: the
-// window behind the newest one of it that had arrived.  -1 when there is
-// none.
+// other bytes), among the places the server keeps of that count: the lap
+// behind the newest one of it that had arrived, of a heartbeat only the
+// window (it leaves no row to keep it by).  -1 when there is none.
 int COrderExcuse::takenByEarlierCount(int at, int later, Match match) const
 {
     int began = 0;
@@ -190,7 +190,8 @@ int COrderExcuse::takenByEarlierCount(int at, int later, Match match) const
         const COrderLink::Arrival &taken = m_arrivals.at(each);
         const bool matches = match == Match::SameBytes ? taken.bytes == message.bytes
                                                        : taken.place == message.place && taken.bytes != message.bytes;
-        if (matches && newest.value(taken.count) - taken.position < COrderLink::Window)
+        const int behind = newest.value(taken.count) - taken.position;
+        if (matches && behind < (taken.beat ? COrderLink::Window : Bytes))
             return each;
     }
     return -1;

@@ -526,11 +526,16 @@ private slots:
         QTest::newRow("the same fire on doubt and reset like the first's, the fire hidden")
             << doubtThenResetLikeOld + QStringLiteral(" 2.5:reset") << QList<int>{1} << QStringLiteral("missing")
             << fireOf(2) << QString() << QString();
-        // The old count's reset lies more than a window behind its newest
-        // place, further back than the server keeps the old count's places:
-        // the new count's reset cannot be read as its copy.
+        // The server keeps the old count's messages for a lap behind its
+        // newest place: the new count's reset with the place and bytes of
+        // one 70 places behind may be read as its copy.  A lap behind, a
+        // heartbeat has taken that byte since: it cannot.
         QTest::newRow("the new count's reset with the bytes of an old one a window behind, its fire shown")
             << QStringLiteral("0.0-9:beat 0.10:reset 0.11-80:beat 1.0:start 1.1:fire:2 1.2-9:beat 1.10:reset")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::newResetReadAsOldCopy();
+        QTest::newRow("the new count's reset with the bytes of an old one a lap behind, its fire shown")
+            << QStringLiteral("0.0-9:beat 0.10:reset 0.11-270:beat 1.0:start 1.1:fire:2 1.2-9:beat 1.10:reset")
             << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
     }
 

@@ -1,5 +1,7 @@
 #include "CEventProcess.h"
 
+#include "COrderLapRows.h"
+
 #include "CEventCatalog.h"
 #include "CLogControllers.h"
 #include "CServerContext.h"
@@ -554,7 +556,8 @@ void CEventProcess::restoreFromLog()
         m_linksByType = CLogControllers::linksByType(CServerContext::instance().database);
     qCDebug(lcServerTiming, "%lld ms: start: log open", ServerTiming::sinceStartMs());
     if (!eventCatalog->isRead()) {
-        restoreOrder(knownEvents(sysLog.newestRows(kOrderRows)));
+        const QList<CEvent> newest = knownEvents(sysLog.newestRows(kOrderRows));
+        restoreOrder(lapRowsBefore(newest) + newest);
         const QList<SysLogRow> rows = sysLog.rowsWithoutCatalogue();
         replay(rows, {});
         reportRestored(int(rows.size()));
@@ -567,10 +570,24 @@ void CEventProcess::restoreFromLog()
     QList<CEvent> newest = knownEvents(read.olderForOrder);
     const int olderThanReplay = int(newest.size());
     newest += knownEvents(read.replay.mid(read.orderFrom));
-    restoreOrder(newest);
+    restoreOrder(lapRowsBefore(newest) + newest);
     qCDebug(lcServerTiming, "%lld ms: start: controllers' order restored", ServerTiming::sinceStartMs());
     replay(read.replay.mid(0, read.orderFrom), newest.mid(olderThanReplay));
     reportRestored(int(read.replay.size()));
+}
+
+// A link quiet while others wrote rows: its own rows of its last lap, older
+// than the newest rows read.
+QList<CEvent> CEventProcess::lapRowsBefore(const QList<CEvent> &newest) const
+{
+    CServerContext &context = CServerContext::instance();
+    if (!context.databaseUsableHere())
+        return {};
+    const auto decode = [this](const SysLogRow &row, CEvent *event) {
+        return eventOfRow(row, m_linksByType, event);
+    };
+    return COrderLapRows::olderThanNewest(sysLog, newest, kOrderRows, sysLog.keptCounts(),
+                                          CLogControllers::read(context.database), decode);
 }
 
 void CEventProcess::reportRestored(int rows) const

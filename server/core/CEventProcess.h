@@ -144,6 +144,7 @@ private:
     void restoreOrder(const QList<CEvent> &events);
     QList<CEvent> knownEvents(const QList<SysLogRow> &rows) const;
     void replay(const QList<SysLogRow> &rows, const QList<CEvent> &thenEvents);
+    QList<CEvent> lapRowsBefore(const QList<CEvent> &newest) const;
     void reportRestored(int rows) const;
     void routeState(const CRoutedEvent &routed);
     void routeLinkVerdict(const CRoutedEvent &routed);

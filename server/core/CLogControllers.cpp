@@ -56,6 +56,10 @@ bool CLogControllers::open(QSqlDatabase &database)
     // Resets and isolations are found by their code without reading the log.
     if (!query.exec(QStringLiteral("Create Index If Not Exists syslog_action On syslog (Action)")))
         qWarning() << "System log: the index of its codes cannot be made:" << query.lastError().text();
+    // A quiet link's rows are found by its controllers at start, however
+    // many rows other links wrote since.
+    if (!query.exec(QStringLiteral("Create Index If Not Exists syslog_controller On syslog (controller)")))
+        qWarning() << "System log: the index of its controllers cannot be made:" << query.lastError().text();
     if (!database.tables().contains(QLatin1String(kControllersTable), Qt::CaseInsensitive)) {
         if (!query.exec(QStringLiteral("Create Table logcontroller (com Integer, controller Integer, first Integer, "
                                        "Primary Key (com, controller))"))) {

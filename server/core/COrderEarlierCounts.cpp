@@ -4,17 +4,13 @@
 
 #include <algorithm>
 
-namespace {
-const int kBytes = COrderWindow::kLap;
-} // namespace
-
 QList<COrderEarlierCounts::Earlier> COrderEarlierCounts::known(bool forgotten) const
 {
     QList<Earlier> known;
     if (forgotten)
         return known;
     for (const Earlier &place : m_before) {
-        if (!place.counted || m_numbered - place.numbered < kBytes)
+        if (!place.counted || m_numbered - place.numbered < COrderWindow::kLap)
             known.append(place);
     }
     return known;
@@ -63,7 +59,7 @@ void COrderEarlierCounts::retire(COrderKept::Places places, bool forgotten)
     for (const auto &place : qAsConst(places))
         retired.append({place.first, place.second, m_numbered - (m_sure - place.first)});
     m_before = known(forgotten) + retired;
-    while (m_before.size() > kBytes)
+    while (m_before.size() > COrderWindow::kLap)
         m_before.removeFirst();
 }
 

@@ -261,6 +261,37 @@ QList<SysLogRow> CSysLog::rowsFrom(const QString &condition, const QVariant &bou
     return rowsOf(query);
 }
 
+qint64 CSysLog::rowidOfNewest(int count) const
+{
+    QSqlDatabase &database = CServerContext::instance().database;
+    if (database.driverName() != QLatin1String("QSQLITE") || count <= 0)
+        return 0;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("Select rowid From syslog Order By rowid Desc Limit 1 Offset ?"));
+    query.addBindValue(count - 1);
+    return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
+}
+
+// On the index of the controller column, one controller at a time, so that
+// the read goes backwards from the rowid and stops at the count.
+QList<QPair<qint64, SysLogRow>> CSysLog::controllerRowsBefore(int controller, qint64 before, int count) const
+{
+    QList<QPair<qint64, SysLogRow>> rows;
+    QSqlQuery query(CServerContext::instance().database);
+    query.prepare(QStringLiteral("Select Action,atime,content,controller,rowid From syslog "
+                                 "Where controller = ? And rowid < ? Order By rowid Desc Limit ?"));
+    query.addBindValue(QString::number(controller));
+    query.addBindValue(before);
+    query.addBindValue(count);
+    if (!query.exec()) {
+        qWarning() << "System log cannot be read back:" << query.lastError().text();
+        return rows;
+    }
+    while (query.next())
+        rows.append({query.value(4).toLongLong(), rowOf(query)});
+    return rows;
+}
+
 QList<SysLogRow> CSysLog::rowsOf(QSqlQuery &query)
 {
     QList<SysLogRow> rows;

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QObject>
 #include <QString>
@@ -105,6 +106,12 @@ public:
         QList<SysLogRow> olderForOrder;
     };
     StartRows startRows(const QSet<qint32> &resetCodes, const QSet<qint32> &keptCodes, int orderRows);
+    // The rowid of the count-th newest row of the server's own log; 0 when
+    // it holds fewer rows or is no such log.
+    qint64 rowidOfNewest(int count) const;
+    // Up to count rows of the controller (its number as the column holds
+    // it) before the rowid, newest first, each with its rowid.
+    QList<QPair<qint64, SysLogRow>> controllerRowsBefore(int controller, qint64 before, int count) const;
     // The rows written since a catalogue was last read, oldest first; rows
     // still pending come last.
     QList<SysLogRow> rowsWithoutCatalogue();

@@ -62,7 +62,7 @@ void COrderRowsFixture::startServer()
     m_port.reset(new CUdpControllerPort(settings));
     QVERIFY(m_port->isBound());
     m_controller->setServerPort(m_port->localPort());
-    m_link.reset(new ControllerOrvx(m_controller->commValue(), 7, 240, m_port.data()));
+    m_link.reset(new ControllerOrvx(m_controller->commValue(), kLinkId, 240, m_port.data()));
     connect(m_link.data(), &Controller::sendEvent, m_router.data(), &CEventProcess::handleEvent);
 }
 
@@ -277,6 +277,14 @@ void COrderRowsFixture::runStep(const QString &step)
         // reports its start; the link's count goes on.
         m_controller->sendNumbered(kStarted, quint8(number),
                                    CFakeUdpController::startReportRest(m_controller->clock(), quint16(1000 * number)));
+    } else if (words.first() == QLatin1String("elsewhere")) {
+        // "elsewhere 9000": a controller of another link logs that many
+        // faults meanwhile, each a row of the system log.
+        CEvent other = CServerFixture::event(kFault, 1, QStringLiteral("0102002150"), 2);
+        other.com = kLinkId + 1;
+        for (int row = 0; row < number; ++row)
+            m_router->handleEvent(other.toVariant());
+        QVERIFY(m_router->flushLog());
     } else if (words.first() == QLatin1String("lose"))
         m_controller->loseNextSends(number);
     else if (step == QLatin1String("resends held")) {

@@ -39,6 +39,8 @@ protected:
     static constexpr quint8 kStarted = 12;
     // A device at this address only fills the controller's count.
     static constexpr int kFillerAddress = 100;
+    // The link the fake controller talks on.
+    static constexpr quint8 kLinkId = 7;
     static constexpr int kSettleMs = 15000;
     static constexpr int kResendMs = 120;
 

@@ -78,6 +78,13 @@ void TestControllerOrderServerRestarts::genuineMessagesShownReorderingsKeptAsHis
                 {"beats 5", "fault 21", "fault end 21", "beats 100", "restart reported", "SERVER", "repeat 102",
                  "beats 10"},
                 {}, 1);
+    // However many rows another link wrote since: the server reads back each
+    // link's own rows of its last lap.
+    restartRows("a fault ended a hundred messages back, another link's 9000 rows, the server's restart, a reported "
+                "start, the fault repeated",
+                {"beats 5", "fault 21", "fault end 21", "beats 100", "elsewhere 9000", "SERVER", "restart reported",
+                 "settled", "repeat 102", "beats 10"},
+                {}, 1);
     // After a start, reported or proven, a datagram of the old count that the
     // network held back or repeated is the old count's copy: the same place
     // and bytes as a message taken in the old count, whatever the new count

@@ -6,10 +6,10 @@
 #include <algorithm>
 
 namespace {
-const int kLapRowsPage = 256;
+const int kLapRowsPage = 64;
 // A bound on what one controller's rows can cost the start: a lap's rows
 // and many times their copies.
-const int kMostLapRowsPages = 64;
+const int kMostLapRowsPages = 256;
 } // namespace
 
 QList<CEvent> COrderLapRows::olderThanNewest(const CSysLog &log, const QList<CEvent> &newest, int asked,

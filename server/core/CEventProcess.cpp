@@ -269,7 +269,7 @@ void CEventProcess::endOlderThanReset(const QStringList &identities)
 // controller sends again only what lies within its window).  What was kept
 // as history is held again as it was, for a restart of the count proven
 // later to judge it again in the new count.
-void CEventProcess::restoreOrder(const QList<CEvent> &events)
+void CEventProcess::restoreOrder(const QList<CEvent> &events, const QHash<int, CLinkCounts::Kept> &counts)
 {
     QSet<quint8> placedLinks;
     QSet<quint8> linksWithRows;
@@ -286,7 +286,6 @@ void CEventProcess::restoreOrder(const QList<CEvent> &events)
     }
     // What is kept beside a link's count is of the rows' places: a link
     // whose rows give none has nothing kept that fits them.
-    const QHash<int, CLinkCounts::Kept> counts = sysLog.keptCounts();
     const auto isRestorable = [&](int com) {
         return com > 0 && com < 256 && (placedLinks.contains(quint8(com)) || !linksWithRows.contains(quint8(com)));
     };
@@ -557,7 +556,7 @@ void CEventProcess::restoreFromLog()
     qCDebug(lcServerTiming, "%lld ms: start: log open", ServerTiming::sinceStartMs());
     if (!eventCatalog->isRead()) {
         const QList<CEvent> newest = knownEvents(sysLog.newestRows(kOrderRows));
-        restoreOrder(lapRowsBefore(newest) + newest);
+        restoreOrderFrom(newest);
         const QList<SysLogRow> rows = sysLog.rowsWithoutCatalogue();
         replay(rows, {});
         reportRestored(int(rows.size()));
@@ -570,15 +569,24 @@ void CEventProcess::restoreFromLog()
     QList<CEvent> newest = knownEvents(read.olderForOrder);
     const int olderThanReplay = int(newest.size());
     newest += knownEvents(read.replay.mid(read.orderFrom));
-    restoreOrder(lapRowsBefore(newest) + newest);
+    restoreOrderFrom(newest);
     qCDebug(lcServerTiming, "%lld ms: start: controllers' order restored", ServerTiming::sinceStartMs());
     replay(read.replay.mid(0, read.orderFrom), newest.mid(olderThanReplay));
     reportRestored(int(read.replay.size()));
 }
 
+// The order of the newest rows' events and the rows of each link's last
+// lap before them, with what each link kept beside its count read once.
+void CEventProcess::restoreOrderFrom(const QList<CEvent> &newest)
+{
+    const QHash<int, CLinkCounts::Kept> counts = sysLog.keptCounts();
+    restoreOrder(lapRowsBefore(newest, counts) + newest, counts);
+}
+
 // A link quiet while others wrote rows: its own rows of its last lap, older
 // than the newest rows read.
-QList<CEvent> CEventProcess::lapRowsBefore(const QList<CEvent> &newest) const
+QList<CEvent> CEventProcess::lapRowsBefore(const QList<CEvent> &newest,
+                                           const QHash<int, CLinkCounts::Kept> &counts) const
 {
     CServerContext &context = CServerContext::instance();
     if (!context.databaseUsableHere())
@@ -586,7 +594,7 @@ QList<CEvent> CEventProcess::lapRowsBefore(const QList<CEvent> &newest) const
     const auto decode = [this](const SysLogRow &row, CEvent *event) {
         return eventOfRow(row, m_linksByType, event);
     };
-    return COrderLapRows::olderThanNewest(sysLog, newest, kOrderRows, sysLog.keptCounts(),
+    return COrderLapRows::olderThanNewest(sysLog, newest, kOrderRows, counts,
                                           CLogControllers::read(context.database), decode);
 }
 

@@ -141,10 +141,12 @@ private:
     void keepCount(quint8 com);
     void endOlderThanReset(const QStringList &identities);
     // The controllers' order from the newest rows' events, oldest first.
-    void restoreOrder(const QList<CEvent> &events);
+    void restoreOrderFrom(const QList<CEvent> &newest);
+    // The order from these events, and what each link kept beside its count.
+    void restoreOrder(const QList<CEvent> &events, const QHash<int, CLinkCounts::Kept> &counts);
     QList<CEvent> knownEvents(const QList<SysLogRow> &rows) const;
     void replay(const QList<SysLogRow> &rows, const QList<CEvent> &thenEvents);
-    QList<CEvent> lapRowsBefore(const QList<CEvent> &newest) const;
+    QList<CEvent> lapRowsBefore(const QList<CEvent> &newest, const QHash<int, CLinkCounts::Kept> &counts) const;
     void reportRestored(int rows) const;
     void routeState(const CRoutedEvent &routed);
     void routeLinkVerdict(const CRoutedEvent &routed);

@@ -400,7 +400,6 @@ void QWidgetMain::loadSettings()
         if (contents.hasPassword)
             m_operatorPassword = contents.operatorPassword;
         InitControlList();
-        refreshControlList();
         slotRefreshUserView();
     }
 }

@@ -175,6 +175,7 @@ private:
     ServerWindowSetup m_setup;
     bool m_running = false;
     bool m_accountFileUnreadable = false;
+    bool m_openingAllLinks = false;
     DialogRunner m_dialogRunner;
 
     CEventCatalog *m_catalog = nullptr;

@@ -47,7 +47,12 @@ bool QWidgetMain::InitControlList()
         context.openDatabase(m_folder);
     for (ControllerLinkInfo *info : CControllerTable().loadLinks())
         addControllerRecord(info);
+    // Each link's verdict at its opening would build the rows again, every
+    // row each time: they are built once, when all links are open.
+    m_openingAllLinks = true;
     m_panelManager->openAllLinks();
+    m_openingAllLinks = false;
+    refreshControlList();
     return true;
 }
 
@@ -352,7 +357,8 @@ void QWidgetMain::setControlListItemState(const QVariant &data)
     const CEvent event = CEvent::fromVariant(data);
     // The links' own verdicts: the rows show the state the manager holds.
     if (event.eventCode == 17) {
-        refreshControlList();
+        if (!m_openingAllLinks)
+            refreshControlList();
         return;
     }
     // Controllers of mode 0 report their link in events of their own.

@@ -1,8 +1,10 @@
 #include "CAccountFile.h"
 #include "CPanelManager.h"
 #include "CWindowUnderTest.h"
+#include "LoopbackOrvxSettings.h"
 
 #include <QSqlQuery>
+#include <QUdpSocket>
 #include <QtTest>
 
 // The controller list of the server window as the operator uses it: every
@@ -72,6 +74,31 @@ private slots:
         QCOMPARE(test.boxes.texts(), QStringList{"确定要删除该控制器?"});
         QCOMPARE(list->rowCount(), 0);
         QVERIFY(!rowStored(id));
+    }
+
+    // However many links the start opens, their rows are built once, each
+    // showing its link; built again at each link's verdict, a site of 255
+    // controllers waited a second before its stations could log in.
+    void linksOpenedTogetherBuildTheRowsOnce()
+    {
+        QUdpSocket controllers;
+        QVERIFY(controllers.bind(QHostAddress(QHostAddress::LocalHost), 0));
+        CWindowUnderTest test("[System]\nmode=2\n");
+        const int count = 40;
+        for (int id = 1; id <= count; ++id)
+            storeController(test, id, "net", 240, QStringLiteral("0/127.0.0.%1:9002").arg(id));
+        QWidgetMain &window = test.start(0, loopbackOrvxSettings(controllers.localPort(), controllers.localPort()));
+        QTableWidget *list = test.table("tbControlList");
+        QCOMPARE(list->rowCount(), count);
+        int rebuilds = 0;
+        connect(list->model(), &QAbstractItemModel::modelReset, this, [&rebuilds] { ++rebuilds; });
+        QVERIFY(window.InitControlListNow());
+        QCOMPARE(rebuilds, 1);
+        QCOMPARE(list->rowCount(), count);
+        for (int row = 0; row < count; ++row) {
+            QCOMPARE(list->item(row, 0)->text(), QString::number(row + 1));
+            QCOMPARE(list->item(row, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+        }
     }
 
     // A serial row whose port cannot be used is mended in the dialog and

@@ -512,7 +512,7 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
         holdLogin(data, attempt);
         return;
     }
-    loginGuard().testing(this);
+    loginGuard().testing(this, attempt);
     const bool modeTwo = CServerContext::instance().mode == 2;
     CEvent record;
     QString refusal;

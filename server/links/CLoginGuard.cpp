@@ -5,6 +5,8 @@
 #include <QHostAddress>
 #include <QTimerEvent>
 
+#include <iterator>
+
 namespace {
 CLoginGuard::Timing &defaultTiming()
 {
@@ -47,14 +49,16 @@ QString CLoginGuard::hostsOf(const QString &address)
     return QStringLiteral("hosts of %1/64").arg(QHostAddress(bytes).toString());
 }
 
+// A seat in a fair line waits for the line's pace only: not for the
+// account's wait, which the guessers made.
 qint64 CLoginGuard::turnWaitMs(const Attempt &attempt) const
 {
     qint64 until = m_addressRuns.value(namesKey(attempt.address)).until;
-    if (attempt.known) {
+    if (seatsInFairLine(attempt)) {
+        until = qMax(until, m_fairTurns.value(fairLineKey(attempt)));
+    } else if (attempt.known) {
         until = qMax(until, m_addressRuns.value(addressKey(attempt.address)).until);
         until = qMax(until, m_accountRuns.value(accountKey(attempt.account)).until);
-        if (isHostOfMany(attempt.address))
-            until = qMax(until, m_addressRuns.value(hostsOf(attempt.address)).until);
     }
     return qMax<qint64>(0, until - m_clock.elapsed());
 }
@@ -62,19 +66,37 @@ qint64 CLoginGuard::turnWaitMs(const Attempt &attempt) const
 bool CLoginGuard::isHostOfMany(const QString &address) const
 {
     const QString hosts = hostsOf(address);
-    return !hosts.isEmpty() && m_addressRuns.value(hosts).hosts.size() >= kHostsCountedAsOne;
+    if (hosts.isEmpty())
+        return false;
+    const QSet<QString> &failed = m_addressRuns.value(hosts).hosts;
+    return failed.size() - (failed.contains(address) ? 1 : 0) >= kHostsCountedAsOne;
+}
+
+int CLoginGuard::failuresOf(const QString &address) const
+{
+    return m_addressRuns.value(addressKey(address)).failures + m_addressRuns.value(namesKey(address)).failures;
 }
 
 bool CLoginGuard::hasOnlySlipped(const QString &address) const
 {
-    const int failures =
-        m_addressRuns.value(addressKey(address)).failures + m_addressRuns.value(namesKey(address)).failures;
-    return failures <= CTrustedStations::kSlipsKept && !isHostOfMany(address);
+    return failuresOf(address) <= CTrustedStations::kSlipsKept;
+}
+
+bool CLoginGuard::seatsInFairLine(const Attempt &attempt) const
+{
+    return attempt.known && hasOnlySlipped(attempt.address) && isHostOfMany(attempt.address);
+}
+
+QString CLoginGuard::lineOf(const Attempt &attempt) const
+{
+    if (!attempt.known)
+        return namesKey(attempt.address);
+    return seatsInFairLine(attempt) ? fairLineKey(attempt) : accountKey(attempt.account);
 }
 
 qint64 CLoginGuard::waitMs(QObject *connection, const Attempt &attempt)
 {
-    if (isTrusted(attempt) || (attempt.known && hasOnlySlipped(attempt.address)))
+    if (isTrusted(attempt) || (attempt.known && hasOnlySlipped(attempt.address) && !isHostOfMany(attempt.address)))
         return 0;
     const qint64 wait = turnWaitMs(attempt);
     const QList<QObject *> line = m_lines.value(lineOf(attempt));
@@ -98,16 +120,35 @@ void CLoginGuard::hold(QObject *connection, const Attempt &attempt, std::functio
             leaveLine(connection);
         });
         it = m_holders.insert(connection, holder);
-        m_lines[line].append(connection);
+        join(m_lines[line], connection, attempt);
     }
     it->attempt = attempt;
     it->resume = std::move(resume);
     scheduleHead(line);
 }
 
-void CLoginGuard::testing(QObject *connection)
+void CLoginGuard::join(QList<QObject *> &line, QObject *connection, const Attempt &attempt) const
+{
+    if (!seatsInFairLine(attempt)) {
+        line.append(connection);
+        return;
+    }
+    // The head keeps its turn: its test may be under way.
+    const int failures = failuresOf(attempt.address);
+    int at = line.size();
+    while (at > 1 && failuresOf(m_holders.value(line.at(at - 1)).attempt.address) > failures)
+        --at;
+    line.insert(at, connection);
+}
+
+void CLoginGuard::testing(QObject *connection, const Attempt &attempt)
 {
     leaveLine(connection);
+    if (seatsInFairLine(attempt)) {
+        m_fairTurns.insert(fairLineKey(attempt), m_clock.elapsed() + m_timing.fairTurnMs);
+        if (!m_sweepTimer.isActive())
+            m_sweepTimer.start(qMax(1000, m_timing.quietMs / 4), this);
+    }
 }
 
 void CLoginGuard::leaveLine(QObject *connection)
@@ -150,7 +191,7 @@ void CLoginGuard::failed(const Attempt &attempt)
         const QString hosts = hostsOf(attempt.address);
         if (!hosts.isEmpty()) {
             Run &run = addressRun(hosts);
-            if (run.hosts.size() < kHostsCountedAsOne)
+            if (run.hosts.size() <= kHostsCountedAsOne)
                 run.hosts.insert(attempt.address);
             fail(run, hosts, attempt.address);
         }
@@ -259,6 +300,9 @@ void CLoginGuard::timerEvent(QTimerEvent *event)
     }
     sweep(m_accountRuns);
     sweep(m_addressRuns);
-    if (m_accountRuns.isEmpty() && m_addressRuns.isEmpty())
+    const qint64 now = m_clock.elapsed();
+    for (auto it = m_fairTurns.begin(); it != m_fairTurns.end();)
+        it = it.value() <= now ? m_fairTurns.erase(it) : std::next(it);
+    if (m_accountRuns.isEmpty() && m_addressRuns.isEmpty() && m_fairTurns.isEmpty())
         m_sweepTimer.stop();
 }

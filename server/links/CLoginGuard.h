@@ -39,11 +39,16 @@
 // Neither ends a run of failures from other addresses, so a guesser gains
 // nothing by them.
 //
-// IPv6 addresses are cheap: one host may hold a whole /64.  Once failures
-// as accounts came from kHostsCountedAsOne addresses of one /64, the /64
-// counts as one guessing host: none of its untrusted addresses is tested at
-// once any more.  Fewer guessing addresses cost only themselves, so one
-// guesser on a site's LAN does not hold back the stations beside it.
+// IPv6 addresses are cheap: one host may hold a whole /64, and on an IPv6
+// LAN the /64 is the whole site.  An address's standing is its own failures
+// alone, as for IPv4.  Once failures as accounts came from
+// kHostsCountedAsOne other addresses of its /64, an untrusted address of the
+// /64 that has only slipped is no longer tested at once but takes a seat in
+// the /64's fair line of the account: one test each fairTurnMs, addresses
+// with fewer failures first.  A guesser with ever new addresses gets no more
+// than that pace; a station beside it waits for the few seats ahead of it,
+// never for the account's wait, and its own slips never make its /64 a
+// guessing host.
 //
 // A name the server has no account for costs only its own address (not its
 // /64): it never shares a record with the site's accounts, whose records are
@@ -65,6 +70,8 @@ public:
         int quietMs = 60000;
         // Failures of a run before the window is told the account is guessed.
         int noticeAfter = 3;
+        // The pace of a guessing /64's fair line of an account.
+        int fairTurnMs = 30;
     };
     // A login: the name it gives, the address it comes from, whether the
     // server has an account of that name.
@@ -92,17 +99,19 @@ public:
     // The connection's login waits in its line; resume is called when its
     // turn has come (not when the connection is destroyed first).
     void hold(QObject *connection, const Attempt &attempt, std::function<void()> resume);
-    // The connection's login is being tested: it leaves its line.
-    void testing(QObject *connection);
+    // The connection's login is being tested: it leaves its line, and a
+    // fair line's next turn is one pace away.
+    void testing(QObject *connection, const Attempt &attempt);
     bool isHeld(QObject *connection) const { return m_holders.contains(connection); }
     // A trusted station (that may have slipped), an address that failed
-    // more logins lately than a slip (or a host of a guessing /64), or
-    // neither.
+    // more logins lately than a slip, one of a guessing /64, or none of them.
     CPendingPeers::Standing standingOf(const QString &address) const
     {
         if (m_stations.isStation(address))
             return CPendingPeers::Standing::Trusted;
-        return hasOnlySlipped(address) ? CPendingPeers::Standing::Unknown : CPendingPeers::Standing::FailedLately;
+        if (!hasOnlySlipped(address))
+            return CPendingPeers::Standing::FailedLately;
+        return isHostOfMany(address) ? CPendingPeers::Standing::NeighbourOfGuessers : CPendingPeers::Standing::Unknown;
     }
     void failed(const Attempt &attempt);
     void succeeded(const Attempt &attempt);
@@ -129,8 +138,8 @@ private:
         QString lastAddress;
         // Every failure came from firstAddress.
         bool oneAddress = true;
-        // Of a /64's record: its addresses that failed (up to
-        // kHostsCountedAsOne).
+        // Of a /64's record: its addresses that failed (up to one more than
+        // kHostsCountedAsOne: one of them may be the address asking).
         QSet<QString> hosts;
     };
     struct Holder
@@ -141,10 +150,14 @@ private:
         QMetaObject::Connection destroyed;
     };
     qint64 turnWaitMs(const Attempt &attempt) const;
-    // The address failed no more logins lately than a person slips, and its
-    // /64 is no guessing host.
+    // The address failed no more logins lately than a person slips.
     bool hasOnlySlipped(const QString &address) const;
+    // Failures as accounts came from kHostsCountedAsOne addresses of its
+    // /64 other than itself.
     bool isHostOfMany(const QString &address) const;
+    // The login takes a seat in its /64's fair line of the account.
+    bool seatsInFairLine(const Attempt &attempt) const;
+    int failuresOf(const QString &address) const;
     void leaveLine(QObject *connection);
     void scheduleHead(const QString &line);
     Run &addressRun(const QString &key);
@@ -157,10 +170,14 @@ private:
     // record of its wrong names.
     static QString addressKey(const QString &address) { return QStringLiteral("address %1").arg(address); }
     static QString namesKey(const QString &address) { return QStringLiteral("wrong names from %1").arg(address); }
-    static QString lineOf(const Attempt &attempt)
+    static QString fairLineKey(const Attempt &attempt)
     {
-        return attempt.known ? accountKey(attempt.account) : namesKey(attempt.address);
+        return QStringLiteral("fair line of %1 as %2").arg(hostsOf(attempt.address), accountKey(attempt.account));
     }
+    QString lineOf(const Attempt &attempt) const;
+    // Holds the connection in its line: addresses with fewer failures go
+    // ahead of others in a fair line.
+    void join(QList<QObject *> &line, QObject *connection, const Attempt &attempt) const;
 
     Timing m_timing;
     QHash<QString, Run> m_accountRuns;
@@ -169,6 +186,8 @@ private:
     CDeadlineQueue m_turns;
     QHash<QString, QList<QObject *>> m_lines;
     QHash<QObject *, Holder> m_holders;
+    // When each fair line's next test may be.
+    QHash<QString, qint64> m_fairTurns;
     QBasicTimer m_sweepTimer;
     QElapsedTimer m_clock;
     CPeerLogThrottle m_beginLog;

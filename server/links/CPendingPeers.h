@@ -56,9 +56,10 @@ public:
     using InputCheck = std::function<bool(QObject *connection)>;
     void setInputCheck(InputCheck check) { m_inputCheck = std::move(check); }
     // What is known of an address's logins: failed lately (its connections
-    // give up their places first), nothing, or logged in before and still
-    // trusted (its connections give up their places last).
-    enum class Standing { FailedLately, Unknown, Trusted };
+    // give up their places first), nothing but that its neighbours guess
+    // from many addresses (an IPv6 /64's), nothing, or logged in before and
+    // still trusted (its connections give up their places last).
+    enum class Standing { FailedLately, NeighbourOfGuessers, Unknown, Trusted };
     using StandingCheck = std::function<Standing(const QString &address)>;
     void setStandingCheck(StandingCheck check) { m_standingCheck = std::move(check); }
     // The check of a socket: bytes in its buffer or the system's.

@@ -790,7 +790,7 @@ void TestClientFlood::heldLoginsTakeTurnsInOrder()
             guard.hold(connection, attempt, [&ask, connection] { ask(connection); });
             return;
         }
-        guard.testing(connection);
+        guard.testing(connection, attempt);
         tested << connection->objectName();
         guard.failed(attempt);
     };

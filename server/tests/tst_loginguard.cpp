@@ -3,9 +3,8 @@
 #include <QtTest>
 
 // Whose failures hold whose login: a station's own slips cost it nothing
-// beside guessing elsewhere, and IPv6 neighbours of one guessing address go
-// on as before, until so many addresses of their /64 guess that the /64 is
-// one guessing host.
+// beside guessing elsewhere, and IPv6 neighbours of guessing addresses cost
+// it no more than a seat in their /64's fair line.
 class TestLoginGuard : public QObject
 {
     Q_OBJECT
@@ -15,6 +14,7 @@ private slots:
     void stationThatSlippedIsTestedAtOnce();
     void guessingNeighboursOfOne64_data();
     void guessingNeighboursOfOne64();
+    void newAddressesOfAGuessing64AreTestedAtItsPace();
 
 private:
     // The account is guessed from the addresses until its wait is long.
@@ -74,35 +74,72 @@ void TestLoginGuard::stationThatSlippedIsTestedAtOnce()
 void TestLoginGuard::guessingNeighboursOfOne64_data()
 {
     QTest::addColumn<int>("guessing");
-    QTest::addColumn<bool>("neighboursHeld");
-    QTest::newRow("one address") << 1 << false;
-    QTest::newRow("a few addresses") << CLoginGuard::kHostsCountedAsOne - 1 << false;
-    QTest::newRow("as many as one host") << CLoginGuard::kHostsCountedAsOne << true;
-    QTest::newRow("thousands") << 2000 << true;
+    QTest::addColumn<int>("slips");
+    for (const int guessing : {1, CLoginGuard::kHostsCountedAsOne - 1, CLoginGuard::kHostsCountedAsOne, 64, 199, 2000}) {
+        for (int slips = 0; slips <= CTrustedStations::kSlipsKept; ++slips)
+            QTest::addRow("%d addresses, station with %d slips", guessing, slips) << guessing << slips;
+    }
 }
 
-// Addresses of one /64 guess "duty": a station of the /64 that never failed
-// is tested at once, as "duty" or another account, unless the guessing
-// came from so many addresses that the /64 is one host; stations of other
-// /64s are never held.
+// Addresses of one /64 guess "duty"; a station of the /64 that never failed,
+// or only slipped, logs in as "duty" or another account: it never waits for
+// the account's wait the guessers made, at most for a turn of its /64's fair
+// line, and its own slips never make the /64 a guessing host.  Stations of
+// other /64s are never held; the guessers stay held.
 void TestLoginGuard::guessingNeighboursOfOne64()
 {
     QFETCH(int, guessing);
-    QFETCH(bool, neighboursHeld);
+    QFETCH(int, slips);
     CLoginGuard guard;
     QStringList from;
     for (int i = 1; i <= guessing; ++i)
         from << QStringLiteral("fd00::1:%1").arg(i, 0, 16);
     guess(guard, from);
     QObject connection;
+    // Other addresses of the /64 that failed: the guessers, and the stations
+    // before that slipped.
+    int othersFailed = guessing;
     for (const QString &account : {QStringLiteral("duty"), QStringLiteral("watch")}) {
-        const qint64 neighbour = guard.waitMs(&connection, {account, QStringLiteral("fd00::2:1"), true});
-        QVERIFY2(neighboursHeld ? neighbour > 0 : neighbour == 0, qPrintable(QString::number(neighbour)));
+        const QString station = account == QLatin1String("duty") ? QStringLiteral("fd00::2:1") : QStringLiteral("fd00::2:2");
+        for (int slip = 0; slip < slips; ++slip)
+            guard.failed({account, station, true});
+        const CLoginGuard::Attempt attempt{account, station, true};
+        const qint64 wait = guard.waitMs(&connection, attempt);
+        QVERIFY2(wait <= guard.timing().fairTurnMs, qPrintable(QString::number(wait)));
+        const bool guessingHost = othersFailed >= CLoginGuard::kHostsCountedAsOne;
+        if (!guessingHost)
+            QCOMPARE(wait, 0);
+        guard.testing(&connection, attempt);
         QCOMPARE(guard.waitMs(&connection, {account, QStringLiteral("fd00:0:0:1::1"), true}), 0);
+        QCOMPARE(guard.standingOf(station), guessingHost ? CPendingPeers::Standing::NeighbourOfGuessers
+                                                         : CPendingPeers::Standing::Unknown);
+        othersFailed += slips > 0 ? 1 : 0;
     }
-    QCOMPARE(guard.standingOf(QStringLiteral("fd00::2:1")),
-             neighboursHeld ? CPendingPeers::Standing::FailedLately : CPendingPeers::Standing::Unknown);
-    QVERIFY(guard.waitMs(&connection, {QStringLiteral("duty"), from.first(), true}) > 0);
+    // A station of another /64 goes before them all when strangers crowd the port.
+    QCOMPARE(guard.standingOf(QStringLiteral("fd00:0:0:1::1")), CPendingPeers::Standing::Unknown);
+    QVERIFY(guard.waitMs(&connection, {QStringLiteral("duty"), from.first(), true}) > guard.timing().fairTurnMs);
+}
+
+// Once the /64 guesses from many addresses, its addresses that never failed
+// are tested one per turn of the fair line, as the guessed account: a
+// guesser with ever new addresses gets no more than that pace.
+void TestLoginGuard::newAddressesOfAGuessing64AreTestedAtItsPace()
+{
+    CLoginGuard guard;
+    QStringList from;
+    for (int i = 1; i <= CLoginGuard::kHostsCountedAsOne; ++i)
+        from << QStringLiteral("fd00::1:%1").arg(i, 0, 16);
+    guess(guard, from);
+    QObject first;
+    QObject second;
+    const CLoginGuard::Attempt fresh{QStringLiteral("duty"), QStringLiteral("fd00::3:1"), true};
+    QCOMPARE(guard.waitMs(&first, fresh), 0);
+    guard.testing(&first, fresh);
+    guard.failed(fresh);
+    const qint64 next = guard.waitMs(&second, {QStringLiteral("duty"), QStringLiteral("fd00::3:2"), true});
+    QVERIFY2(next > 0 && next <= guard.timing().fairTurnMs, qPrintable(QString::number(next)));
+    // Another account's line is its own.
+    QCOMPARE(guard.waitMs(&second, {QStringLiteral("watch"), QStringLiteral("fd00::3:2"), true}), 0);
 }
 
 QTEST_GUILESS_MAIN(TestLoginGuard)

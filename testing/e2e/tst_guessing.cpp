@@ -24,6 +24,9 @@ constexpr int Ipv6Hosts = 2000;
 // one guessing host.
 constexpr int SlipsOfAStation = 2;
 constexpr int HostsOfA64 = 16;
+// The pace of a guessing /64's fair line: its addresses that only slipped
+// are tested one per turn.
+constexpr int FairTurnMs = 30;
 constexpr char NoIpv6Here[] = "IPv6 addresses cannot be added to the loopback interface here";
 
 QByteArray loginText(const QString &user, const QString &password)
@@ -216,7 +219,7 @@ private:
     // moment the count was taken), besides the first few of each address.
     static void guessesStayedSlow(int refused, const QList<QHostAddress> &from, const QElapsedTimer &guessing)
     {
-        QVERIFY2(refused <= firstGuessesOf(from) + 5 + guessing.elapsed() / 4000 + 1,
+        QVERIFY2(refused <= firstGuessesOf(from, guessing.elapsed()) + 5 + guessing.elapsed() / 4000 + 1,
                  qPrintable(QStringLiteral("%1 guesses refused in %2 s").arg(refused).arg(guessing.elapsed() / 1000.0)));
     }
 
@@ -252,13 +255,15 @@ private:
     }
 
     // The guesses tested at once, as a new station's login after a slip or
-    // two is: the first few of each address, and of no more addresses of
-    // one /64 than one host is counted for.
-    static int firstGuessesOf(const QList<QHostAddress> &from)
+    // two is: the first few of each address; of an IPv6 /64, those of one
+    // more address than one host is counted for, and the rest one per turn
+    // of the /64's fair line.
+    static int firstGuessesOf(const QList<QHostAddress> &from, qint64 elapsedMs)
     {
         const int each = SlipsOfAStation + 1;
-        return from.first().protocol() == QAbstractSocket::IPv6Protocol ? each * qMin<int>(from.size(), HostsOfA64)
-                                                                         : each * from.size();
+        if (from.first().protocol() != QAbstractSocket::IPv6Protocol || from.size() <= HostsOfA64 + 1)
+            return each * from.size();
+        return each * (HostsOfA64 + 1) + qMin<int>(each * (from.size() - HostsOfA64 - 1), int(elapsedMs / FairTurnMs) + 1);
     }
 
     // Stations no guesser's address (nor its /64) ever was.
@@ -303,21 +308,31 @@ private slots:
 
     void cleanupTestCase() { m_sharedSite.reset(); }
 
-    void mistypingStationsAnsweredWhileGuessed_data() { addGuessingRows("one IPv6 address of the stations' /64"); }
+    void mistypingStationsAnsweredWhileGuessed_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::addColumn<bool>("ipv6");
+        for (const int addresses : {1, 8, 32, 199})
+            QTest::addRow("%d addresses", addresses) << addresses << false;
+        for (const int addresses : {1, HostsOfA64, 64, 199})
+            QTest::addRow("%d IPv6 addresses of the stations' /64", addresses) << addresses << true;
+    }
 
-    // New stations mistype their password once or twice and then type it
-    // right while "duty" is guessed: each is answered within two seconds,
-    // five of five, as "duty" and as "watch", its retries included.  The
-    // guesses stay slow: after the first few of each address (a person's
-    // slips), one a wait.
+    // New stations, and stations that mistype their password once or twice
+    // and then type it right, while "duty" is guessed (IPv6: from addresses
+    // of the stations' own /64): each is answered within two seconds, five
+    // of five, as "duty" and as "watch", its retries included.  The guesses
+    // stay slow: after the first few of each address (a person's slips),
+    // one a wait.
     void mistypingStationsAnsweredWhileGuessed()
     {
         QFETCH(int, addresses);
-        // IPv6: the guesser and the stations are hosts of one /64.
-        const QList<QHostAddress> ipv6 = addresses > 0 ? QList<QHostAddress>() : ipv6AddressesOfOneHost(21);
-        if (addresses == 0 && ipv6.isEmpty())
+        QFETCH(bool, ipv6);
+        const int stations = 2 * (SlipsOfAStation + 1) * 5;
+        const QList<QHostAddress> ownHost = ipv6 ? ipv6AddressesOfOneHost(addresses + stations) : QList<QHostAddress>();
+        if (ipv6 && ownHost.isEmpty())
             QSKIP(NoIpv6Here);
-        const QList<QHostAddress> from = addresses > 0 ? CStrangerCrowd::loopbackAddresses(addresses) : ipv6.mid(0, 1);
+        const QList<QHostAddress> from = ipv6 ? ownHost.mid(0, addresses) : CStrangerCrowd::loopbackAddresses(addresses);
         CAlarmSite site;
         QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
         CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
@@ -328,12 +343,12 @@ private slots:
         int station = 0;
         QStringList figures;
         for (const QString &account : {QStringLiteral("duty"), QStringLiteral("watch")}) {
-            for (int slips = 1; slips <= 2; ++slips) {
+            for (int slips = 0; slips <= SlipsOfAStation; ++slips) {
                 QList<qint64> answered;
                 for (int attempt = 1; attempt <= 5; ++attempt) {
                     ++station;
-                    const QHostAddress address =
-                        addresses > 0 ? QHostAddress(QStringLiteral("127.0.6.%1").arg(station)) : ipv6.at(station);
+                    const QHostAddress address = ipv6 ? ownHost.at(addresses + station - 1)
+                                                      : QHostAddress(QStringLiteral("127.0.6.%1").arg(station));
                     answered << stationLoginAfterSlipsMs(address, account, slips);
                     QVERIFY2(answered.last() >= 0,
                              qPrintable(QStringLiteral("station %1 (%2 slips, as %3) not answered within %4 ms\n")

@@ -3,6 +3,7 @@
 #include "CClientFixture.h"
 #include "CDevice.h"
 #include "CIntervalPushButton.h"
+#include "CLinkStatuses.h"
 #include "CNoticeLine.h"
 #include "COperatorCommands.h"
 #include "CRecordingMessageSink.h"
@@ -521,6 +522,42 @@ private slots:
         top.handleTimeoutStatus();
         top.handleTimeoutStatus();
         QCOMPARE(texts(), QStringList());
+    }
+
+    // The controllers' links told at minutes of a day, as the panel tells
+    // them (the state, then the time of a fault or a return): the unknown
+    // links' reminder names when the state became unknown, never when a
+    // link was last known well.
+    void unknownLinkReminderNamesWhenItBecameUnknown_data()
+    {
+        QTest::addColumn<QList<QList<int>>>("told");
+        QTest::addColumn<int>("sinceMinute");
+        // Each: controller, value, minute.
+        QTest::newRow("known well, then unknown") << QList<QList<int>>{{1, 0, 0}, {1, 2, 7}} << 7;
+        QTest::newRow("a second controller unknown first")
+            << QList<QList<int>>{{1, 0, 0}, {2, 0, 1}, {2, 2, 5}, {1, 2, 9}} << 5;
+        QTest::newRow("known again, unknown again")
+            << QList<QList<int>>{{1, 0, 0}, {1, 2, 3}, {1, 0, 4}, {1, 2, 8}} << 8;
+    }
+
+    void unknownLinkReminderNamesWhenItBecameUnknown()
+    {
+        QFETCH(QList<QList<int>>, told);
+        QFETCH(int, sinceMinute);
+        const QDateTime day(QDate(2026, 5, 6), QTime(8, 0));
+        CLinkStatuses statuses({QTopWidget::CommStatus, QTopWidget::NetworkStatus});
+        for (const QList<int> &link : told) {
+            const QDateTime at = day.addSecs(60 * link.at(2));
+            const bool anyDown = statuses.noteControllerLink(link.at(0), link.at(1), at);
+            if (link.at(1) == 0 || link.at(1) == 1)
+                statuses.noteChange(QTopWidget::CommStatus, anyDown, at);
+            statuses.set(QTopWidget::CommStatus, anyDown);
+        }
+        QString text;
+        QDateTime since;
+        QVERIFY(statuses.nextReminder(text, since));
+        QCOMPARE(text, QStringLiteral("控制器通讯状态未知"));
+        QCOMPARE(since, day.addSecs(60 * sinceMinute));
     }
 
     void controllerResetClearsThePanel_data()

@@ -15,12 +15,40 @@
         <translation>This station is not logged in to the server: it cannot show events; log in again</translation>
     </message>
     <message>
-        <source>已恢复与服务器的连接，画面显示当前状态；断线期间服务器记录的%1条事件已补入运行日志</source>
-        <translation>The server is back: the screen shows the current state; %1 events the server logged during the gap were added to the run log</translation>
+        <source>断线期间服务器记录的%1条事件已补入运行日志</source>
+        <translation>%1 events the server logged while the link was down were added to the run log</translation>
     </message>
     <message>
-        <source>已连接服务器，画面显示当前状态；本站停止运行期间服务器记录的%1条事件已补入运行日志</source>
-        <translation>Connected to the server; the screen shows the current state; %1 events the server logged while this station was not running were added to the run log</translation>
+        <source>本站停止运行期间服务器记录的%1条事件已补入运行日志</source>
+        <translation>%1 events the server logged while this station was not running were added to the run log</translation>
+    </message>
+    <message>
+        <source>服务器的事件记录不是本站上次所在的记录（换了服务器或恢复了数据库）</source>
+        <translation>the server's event record is not the one this station last followed (another server, or a database restored from a backup)</translation>
+    </message>
+    <message>
+        <source>已连接服务器，画面显示当前状态</source>
+        <translation>Connected to the server: the screen shows the current state</translation>
+    </message>
+    <message>
+        <source>；</source>
+        <translation>; </translation>
+    </message>
+    <message>
+        <source>控制器%1</source>
+        <translation>Controller %1</translation>
+    </message>
+    <message>
+        <source>编码:%1</source>
+        <translation>Code:%1</translation>
+    </message>
+    <message>
+        <source>其间发生火警并已结束，画面上不再显示：%1，详见运行日志</source>
+        <translation>a fire alarm began and ended meanwhile and is no longer on the screen: %1; see the run log</translation>
+    </message>
+    <message>
+        <source>其间发生%1起火警并已结束，画面上不再显示，首起：%2，详见运行日志</source>
+        <translation>%1 fire alarms began and ended meanwhile and are no longer on the screen, the first: %2; see the run log</translation>
     </message>
 </context>
 <context>
@@ -593,6 +621,21 @@
     <message>
         <source>命令未得到服务器确认，可能未执行</source>
         <translation>The server did not confirm the command: it may not have been carried out</translation>
+    </message>
+</context>
+<context>
+    <name>CHeldMessages</name>
+    <message>
+        <source>看过后点击此处，消息即消失</source>
+        <translation>Click here once read: the message goes</translation>
+    </message>
+    <message>
+        <source>hh:mm:ss</source>
+        <translation>hh:mm:ss</translation>
+    </message>
+    <message>
+        <source>（看过请点击此处）</source>
+        <translation> (click here once read)</translation>
     </message>
 </context>
 <context>

@@ -49,8 +49,20 @@ ENGLISH = {
     "%1：%2": "%1: %2",
     "服务器的事件记录不是本站上次所在的记录（换了服务器或恢复了数据库）：本站从其记录的末尾起补入服务器记录的事件":
         "The server's event record is not the one this station last followed (another server, or a database restored from a backup): the station fills its run log from where its record of that log ended",
-    "已连接服务器，画面显示当前状态；本站停止运行期间服务器记录的%1条事件已补入运行日志":
-        "Connected to the server; the screen shows the current state; %1 events the server logged while this station was not running were added to the run log",
+    "本站停止运行期间服务器记录的%1条事件已补入运行日志":
+        "%1 events the server logged while this station was not running were added to the run log",
+    "已连接服务器，画面显示当前状态": "Connected to the server: the screen shows the current state",
+    "断线期间服务器记录的%1条事件已补入运行日志":
+        "%1 events the server logged while the link was down were added to the run log",
+    "服务器的事件记录不是本站上次所在的记录（换了服务器或恢复了数据库）":
+        "the server's event record is not the one this station last followed (another server, or a database restored from a backup)",
+    "；": "; ", "控制器%1": "Controller %1",
+    "其间发生火警并已结束，画面上不再显示：%1，详见运行日志":
+        "a fire alarm began and ended meanwhile and is no longer on the screen: %1; see the run log",
+    "其间发生%1起火警并已结束，画面上不再显示，首起：%2，详见运行日志":
+        "%1 fire alarms began and ended meanwhile and are no longer on the screen, the first: %2; see the run log",
+    "看过后点击此处，消息即消失": "Click here once read: the message goes",
+    "（看过请点击此处）": " (click here once read)",
     "该账户已在另一台客户端登录，每台客户端需使用自己的账户":
         "This account is logged in at another station; each station needs its own account",
     "系统用户登录": "System user login", "切换系统用户": "Switch system user", "Form": "Form", "...": "...",
@@ -138,8 +150,6 @@ ENGLISH = {
     "本站未登录服务器：不能显示事件，请重新登录":
         "This station is not logged in to the server: it cannot show events; log in again",
     "已恢复与服务器的连接，画面显示当前状态": "The server is back: the screen shows the current state",
-    "已恢复与服务器的连接，画面显示当前状态；断线期间服务器记录的%1条事件已补入运行日志":
-        "The server is back: the screen shows the current state; %1 events the server logged during the gap were added to the run log",
     "服务器拒绝本站登录": "The server refused this station's login",
     "服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录":
         "The server refused this station's login (password changed or account deleted); log in again",

@@ -1,6 +1,7 @@
 #include "CBlindBanner.h"
 
 #include "CClientSocket.h"
+#include "CSysConfig.h"
 #include "EventRecord.h"
 
 CBlindBanner::CBlindBanner(EventRecord *runLog, QWidget *parent)
@@ -25,6 +26,9 @@ void CBlindBanner::onLiveChanged(bool live)
         m_bAwaitingRecord = true;
         m_bRecordEnded = false;
         m_bListClosed = false;
+        // A record cut short is told again whole from the same place.
+        m_bAnotherLog = false;
+        m_gapFires.takeEnded();
         if (m_bReturning)
             emit sendConnectStatus(tr("已恢复与服务器的连接，画面显示当前状态"), false, 1);
         return;
@@ -57,17 +61,55 @@ void CBlindBanner::onCurrentListClosed()
     tellRecord();
 }
 
+void CBlindBanner::onServerHistoryRow(QVariant row)
+{
+    const CEvent event = CEvent::fromVariant(row);
+    // A code of the system events' table is one, as the project reads it.
+    m_gapFires.note(event, CSysConfig::instance().eventConfig().m_mapSystemEvents.contains(event.m_nEventCode));
+}
+
+// The count comes first: the rest is the same at every return.  Told only
+// on the status bar when the record added nothing worth the operator's
+// click; held on the panel, in red with a fire that ended unseen, else.
 void CBlindBanner::tellRecord()
 {
     if (!m_bRecordEnded || !m_bListClosed)
         return;
     m_bRecordEnded = false;
-    const int filed = m_nFiled;
-    if (m_bReturning)
-        emit sendConnectStatus(
-            tr("已恢复与服务器的连接，画面显示当前状态；断线期间服务器记录的%1条事件已补入运行日志").arg(filed), false, 1);
-    else
-        emit sendConnectStatus(
-            tr("已连接服务器，画面显示当前状态；本站停止运行期间服务器记录的%1条事件已补入运行日志").arg(filed), false, 1);
+    const QList<CEvent> endedFires = m_gapFires.takeEnded();
+    const QString text = recordText(endedFires);
+    emit sendConnectStatus(text, !endedFires.isEmpty(), 1);
+    if (m_nFiled > 0 || m_bAnotherLog || !endedFires.isEmpty())
+        emit holdMessage(text, !endedFires.isEmpty());
     m_bReturning = false;
+    m_bAnotherLog = false;
+}
+
+QString CBlindBanner::recordText(const QList<CEvent> &endedFires) const
+{
+    QStringList parts;
+    parts << (m_bReturning ? tr("断线期间服务器记录的%1条事件已补入运行日志")
+                           : tr("本站停止运行期间服务器记录的%1条事件已补入运行日志"))
+                 .arg(m_nFiled);
+    if (!endedFires.isEmpty())
+        parts << endedFiresText(endedFires);
+    if (m_bAnotherLog)
+        parts << tr("服务器的事件记录不是本站上次所在的记录（换了服务器或恢复了数据库）");
+    parts << (m_bReturning ? tr("已恢复与服务器的连接，画面显示当前状态") : tr("已连接服务器，画面显示当前状态"));
+    return parts.join(tr("；"));
+}
+
+// The first fire named as the run log has it; the others are there too.
+QString CBlindBanner::endedFiresText(const QList<CEvent> &endedFires) const
+{
+    const CEvent &first = endedFires.first();
+    QString named = first.m_strEventTime + QLatin1Char(' ') + tr("控制器%1").arg(first.m_nControllerId);
+    if (!first.m_strDeviceCode.isEmpty())
+        named += QLatin1Char(' ') + tr("编码:%1").arg(first.m_strDeviceCode);
+    if (!first.m_strDeviceText.isEmpty())
+        named += QLatin1Char(' ') + first.m_strDeviceText;
+    if (endedFires.size() == 1)
+        return tr("其间发生火警并已结束，画面上不再显示：%1，详见运行日志").arg(named);
+    return tr("其间发生%1起火警并已结束，画面上不再显示，首起：%2，详见运行日志")
+        .arg(QString::number(endedFires.size()), named);
 }

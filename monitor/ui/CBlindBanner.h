@@ -1,6 +1,9 @@
 #pragma once
 
+#include "CGapFires.h"
+
 #include <QLabel>
+#include <QVariant>
 
 class EventRecord;
 
@@ -8,7 +11,9 @@ class EventRecord;
 // not logged in): what the screen shows is then not the site's state, and a
 // fire would not appear.  When the station can show events again, the
 // status bar says so, with the number of events the server's record of the
-// gap added to the run log.
+// gap added to the run log; and when that record added any, came from
+// another log or holds fires that ended in the gap, the top panel holds it,
+// the count first, until the operator has seen it.
 class CBlindBanner : public QLabel
 {
     Q_OBJECT
@@ -18,6 +23,8 @@ public:
 
 signals:
     void sendConnectStatus(QString text, bool alarm, int kind);
+    // A message to stay on screen until the operator has seen it.
+    void holdMessage(QString text, bool alarm);
 
 public slots:
     void onLiveChanged(bool live);
@@ -25,9 +32,15 @@ public slots:
     // The server's list of current events was taken: the links' states it
     // told are on the status bar before the count is.
     void onCurrentListClosed();
+    // A row of the server's record of the gap, as the link received it.
+    void onServerHistoryRow(QVariant row);
+    // The record is of a log other than the one the station's place was in.
+    void onServerHistoryOfAnotherLog() { m_bAnotherLog = true; }
 
 private:
     void tellRecord();
+    QString recordText(const QList<CEvent> &endedFires) const;
+    QString endedFiresText(const QList<CEvent> &endedFires) const;
 
     EventRecord *m_pRunLog = nullptr;
     // The station was live before it went blind: its return is news.
@@ -41,4 +54,6 @@ private:
     bool m_bRecordEnded = false;
     bool m_bListClosed = false;
     int m_nFiled = 0;
+    bool m_bAnotherLog = false;
+    CGapFires m_gapFires;
 };

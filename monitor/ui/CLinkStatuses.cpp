@@ -19,12 +19,14 @@ bool CLinkStatuses::anyOn() const
     return false;
 }
 
-bool CLinkStatuses::noteControllerLink(int controller, int value)
+bool CLinkStatuses::noteControllerLink(int controller, int value, const QDateTime &at)
 {
     if (value == 0 || value == 1) {
         m_knownLinks.insert(controller);
         m_unknownLinks.remove(controller);
     } else if (value == ProtocolKeys::LinkStateUnknown) {
+        if (linkStateKnown())
+            m_unknownSince = at;
         m_knownLinks.remove(controller);
         m_unknownLinks.insert(controller);
     }
@@ -54,9 +56,13 @@ bool CLinkStatuses::nextReminder(QString &text, QDateTime &since)
     m_toggle = code == CommStatus ? NetworkStatus : CommStatus;
     since = m_since.value(code, m_startTime);
     // A link down is told before the others' being unknown.
-    if (code == CommStatus && !m_flags.value(CommStatus))
+    if (code == CommStatus && !m_flags.value(CommStatus)) {
         text = tr("控制器通讯状态未知");
-    else
+        // Not told since the start, or told as not heard since the time it
+        // was; never the time a link was last known well.
+        since = m_unknownLinks.isEmpty() || !m_unknownSince.isValid() ? m_startTime : m_unknownSince;
+    } else {
         text = code == CommStatus ? tr("控制器通讯故障") : tr("网络通讯故障");
+    }
     return true;
 }

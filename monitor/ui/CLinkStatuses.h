@@ -31,9 +31,9 @@ public:
     bool linkStateKnown() const { return !m_knownLinks.isEmpty() && m_unknownLinks.isEmpty(); }
 
     // A controller's link told as the event's value (1 down, 0 up, 2
-    // unknown, other values tell nothing); true while any controller's
-    // link is down.
-    bool noteControllerLink(int controller, int value);
+    // unknown, other values tell nothing) at the given time; true while any
+    // controller's link is down.
+    bool noteControllerLink(int controller, int value, const QDateTime &at);
     // The status is about to become on or off at the given time: a change
     // is timed by it, so the reminders name the time its message told.
     void noteChange(int code, bool on, const QDateTime &at);
@@ -52,5 +52,9 @@ private:
     // When each link status last changed (the panel's start before any).
     QHash<int, QDateTime> m_since;
     QDateTime m_startTime;
+    // When the links' state last became unknown: a link told as not heard
+    // while the others were known.  The reminder names it, not the time a
+    // link was last known well.
+    QDateTime m_unknownSince;
     int m_toggle = CommStatus;
 };

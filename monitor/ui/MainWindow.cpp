@@ -476,6 +476,10 @@ void MainWindow::connectServerRecord()
     connect(socket, &CClientSocket::serverHistoryEnded, m_pBlindBanner, &CBlindBanner::onServerHistoryEnded, unique);
     connect(m_pProject, &CProject::currentListClosed, m_pBlindBanner, &CBlindBanner::onCurrentListClosed, unique);
     connect(m_pBlindBanner, &CBlindBanner::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
+    connect(m_pBlindBanner, &CBlindBanner::holdMessage, m_pTopWidget, &QTopWidget::holdMessage, unique);
+    connect(socket, &CClientSocket::receiveServerHistory, m_pBlindBanner, &CBlindBanner::onServerHistoryRow, unique);
+    connect(socket, &CClientSocket::serverHistoryOfAnotherLog, m_pBlindBanner,
+            &CBlindBanner::onServerHistoryOfAnotherLog, unique);
     m_pTopWidget->onLiveChanged(socket->isLive());
     m_pBlindBanner->onLiveChanged(socket->isLive());
     // A station switched off is filled from where its record stood.

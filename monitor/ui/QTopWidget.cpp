@@ -7,6 +7,7 @@
 #include "CDevice.h"
 #include "CEventConfig.h"
 #include "CFirstAlarmLine.h"
+#include "CHeldMessages.h"
 #include "CIntervalPushButton.h"
 #include "CNoticeLine.h"
 #include "ControllerEventTexts.h"
@@ -115,8 +116,13 @@ void QTopWidget::createCommands()
     connect(m_pCommands, &COperatorCommands::sendBtnReset, this, &QTopWidget::sendBtnReset);
     connect(m_pCommands, &COperatorCommands::sendMonitorMode, this, &QTopWidget::sendMonitorMode);
     connect(m_pCommands, &COperatorCommands::remoteSwitched, this, &QTopWidget::onRemoteSwitched);
-    connect(m_pCommands, &COperatorCommands::told, this,
-            [this](const QString &text, bool alarm) { emit sendConnectStatus(text, alarm, 1); });
+    // A command not carried out (or not sent) stays before the operator's
+    // eyes: the links' next message takes the status bar's line.
+    connect(m_pCommands, &COperatorCommands::told, this, [this](const QString &text, bool alarm) {
+        emit sendConnectStatus(text, alarm, 1);
+        if (alarm)
+            holdMessage(text, true);
+    });
     m_pCommands->setRemoteQuestion(&QDialogRemote::ask);
 }
 
@@ -129,10 +135,12 @@ void QTopWidget::createLayout()
 
     m_pFirstAlarmLine = new CFirstAlarmLine(this);
     m_pNoticeLine = new CNoticeLine(this);
+    m_pHeldMessages = new CHeldMessages(this);
     auto *lines = new QVBoxLayout;
     lines->setContentsMargins(0, 0, 0, 0);
     lines->addWidget(m_pFirstAlarmLine);
     lines->addWidget(m_pNoticeLine);
+    lines->addWidget(m_pHeldMessages);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(5, 5, 5, 5);
@@ -314,7 +322,11 @@ void QTopWidget::onServerHistoryOfAnotherLog()
     const QString text = tr("服务器的事件记录不是本站上次所在的记录（换了服务器或恢复了数据库）："
                             "本站从其记录的末尾起补入服务器记录的事件");
     writeSystemEvent(text);
-    emit sendSystemMessage(text, false, QDateTime::currentDateTime());
+}
+
+void QTopWidget::holdMessage(QString text, bool alarm)
+{
+    m_pHeldMessages->hold(text, alarm);
 }
 
 // A row of the run log for what happened to the client itself.
@@ -606,7 +618,7 @@ void QTopWidget::onPowerFaultEndedUnseen(UCHAR code, UCHAR controller)
 // state, the status stays on while any controller's link is down.
 void QTopWidget::changeControllerLink(int controller, int value, EventRecordStru &record)
 {
-    const bool anyDown = m_statuses.noteControllerLink(controller, value);
+    const bool anyDown = m_statuses.noteControllerLink(controller, value, QDateTime::currentDateTime());
     changeLinkStatus(CommStatus, value, anyDown, kept("控制器通讯故障"), kept("控制器通讯正常"),
                      record);
 }

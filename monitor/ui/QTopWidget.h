@@ -19,6 +19,7 @@
 #include <functional>
 
 class CAlarmSound;
+class CHeldMessages;
 class CNoticeLine;
 class CTopPanelMenu;
 class CDeviceInfoDialogs;
@@ -91,6 +92,8 @@ public:
     QPushButton *categoryButton(int category) const { return categoryButtons.value(category); }
     QClickedLabel *firstAlarmLine() const { return m_pFirstAlarmLine; }
     CNoticeLine *noticeLine() const { return m_pNoticeLine; }
+    // What the operator must see before it goes: read until clicked.
+    CHeldMessages *heldMessages() const { return m_pHeldMessages; }
     CTopPanelSound *panelSound() const { return m_pSound; }
     // Whether any controller's link state has been told since the start.
     bool linkStateKnown() const { return m_statuses.linkStateKnown(); }
@@ -140,7 +143,10 @@ public slots:
     void onServerCatalogue(bool readable);
     // The server's log is not the one the station's place was in: what the
     // station files of the gap starts where its record of that log ended.
+    // The run log keeps it; the screen tells it with the gap's count.
     void onServerHistoryOfAnotherLog();
+    // Held on the panel until the operator has seen it.
+    void holdMessage(QString text, bool alarm);
     void onFirstFireAlarm(QVariant firstFireAlarm);
     // No fire alarm is shown any more.
     void onFirstFireAlarmEnded();
@@ -229,6 +235,7 @@ private:
 
     CFirstAlarmLine *m_pFirstAlarmLine = nullptr;
     CNoticeLine *m_pNoticeLine = nullptr;
+    CHeldMessages *m_pHeldMessages = nullptr;
     QPushButton *m_pSilenceButton = nullptr;
     QPushButton *m_pResetButton = nullptr;
     CIntervalPushButton *m_pMenuButton = nullptr;

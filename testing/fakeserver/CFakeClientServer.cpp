@@ -165,7 +165,8 @@ void CFakeClientServer::answerHistory(const QString &cursor)
     bool readable = false;
     const int after = cursor.toInt(&readable);
     if (!readable || after < 0 || after > m_record.size()) {
-        send(message(QStringLiteral("HistoryEnd"), {{"l", QString::number(m_record.size())}, {"h", 0}, {"p", 0}}));
+        send(message(QStringLiteral("HistoryEnd"),
+                     {{"l", QString::number(m_record.size())}, {"h", 0}, {"p", 0}, {"n", m_bAnotherLog ? 1 : 0}}));
         return;
     }
     const int end = qMin(int(m_record.size()), after + m_nEventsPerAnswer);
@@ -176,7 +177,10 @@ void CFakeClientServer::answerHistory(const QString &cursor)
         answer.append(event);
     }
     answer.append(message(QStringLiteral("HistoryEnd"),
-                          {{"l", QString::number(end)}, {"h", end < m_record.size() ? 1 : 0}, {"p", end - after}}));
+                          {{"l", QString::number(end)},
+                           {"h", end < m_record.size() ? 1 : 0},
+                           {"p", end - after},
+                           {"n", m_bAnotherLog ? 1 : 0}}));
     sendJoined(answer);
     ++m_nHistoryAnswers;
 }

@@ -78,6 +78,9 @@ public:
     // A "NewEvent" the server logged (whether or not it reached a client).
     void log(const QJsonObject &event);
     int historyAnswers() const { return m_nHistoryAnswers; }
+    // Its record is not the log the client's cursor was given in (another
+    // server, a restored database): every "HistoryEnd" says so ("n" 1).
+    void tellAnotherLog() { m_bAnotherLog = true; }
     // Whether a "SetControl" that names its number ("c") is answered at
     // once with "ControlDone", as the server answers one it passes on to
     // the controllers (the default), or left unanswered.
@@ -108,6 +111,7 @@ private:
     bool m_bKeepsRecord = false;
     int m_nEventsPerAnswer = 500;
     int m_nHistoryAnswers = 0;
+    bool m_bAnotherLog = false;
     QList<QJsonObject> m_record;
     // The account the current connection holds; empty before a login.
     QString m_strLoggedIn;

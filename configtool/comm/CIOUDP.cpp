@@ -333,8 +333,20 @@ void CIOUDP::sendQuery()
         m_link.sendText(text);
     // A query must not end the moment it starts: no time-out yet means the
     // single-point one.
-    const int wait = m_baseTimeout > 0 ? m_baseTimeout : defaultQueryTimeoutMs;
-    startReplyTimer(connectionMode() == 1 ? wait : qMin(wait, directAnswerWaitMs));
+    startQueryTimer(m_baseTimeout > 0 ? m_baseTimeout : defaultQueryTimeoutMs);
+}
+
+void CIOUDP::startQueryTimer(int ms)
+{
+    startReplyTimer(connectionMode() == 1 ? ms : qMin(ms, directAnswerWaitMs));
+}
+
+void CIOUDP::abandonQuery()
+{
+    if (m_jobState != Job::Query)
+        return;
+    m_replyTimer.stop();
+    m_jobState = Job::Idle;
 }
 
 bool CIOUDP::sendCommand(const QVariant &value)
@@ -364,10 +376,18 @@ bool CIOUDP::sendCommand(const QVariant &value)
         clearEndedJob();
         return m_files.openReceivedFile()
             && sendDirect(CUdpCommandText::recordQuery(event.m_uchControllerId), event.m_uchControllerId);
-    case 21:
+    case 21: {
+        // Waited for as an upload is: its first record ends the wait, its
+        // bound tells a controller that never answers.
         clearEndedJob();
-        return sendDirect(CUdpCommandText::dirtinessQuery(event.m_uchControllerId, event.m_uchAddress),
-                          event.m_uchControllerId);
+        if (!sendDirect(CUdpCommandText::dirtinessQuery(event.m_uchControllerId, event.m_uchAddress),
+                        event.m_uchControllerId))
+            return false;
+        m_currentEvent = event;
+        m_jobState = Job::Query;
+        startQueryTimer(defaultQueryTimeoutMs);
+        return true;
+    }
     case 22:
         return sendProjectInfo(event.m_uchControllerId);
     case 24:

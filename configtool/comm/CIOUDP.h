@@ -72,6 +72,9 @@ public:
     // The same for the controller asked for: it names the address of a
     // controller that refused the heartbeat as not being that controller.
     QString controllerNotFoundText(int controller) const;
+    // The person stopped waiting for a query's answer: its bound is dropped
+    // and nothing is told of it; an answer that still comes is taken.
+    void abandonQuery();
 
     quint16 replyPort() const { return m_link.socket().localPort(); }
     quint16 filePort() const { return m_files.filePort(); }
@@ -94,6 +97,9 @@ signals:
     // has told the operator why.
     void sendPictureProgress(qint64 done, qint64 total);
     void sendPictureFailed();
+    // A query's bound ran out without an answer, told before the notice so
+    // that a wait shown for it goes first.
+    void queryUnanswered(int kind);
 
 public slots:
     void receiveData(QVariant device) override;
@@ -147,6 +153,9 @@ private:
     bool reachPacketController();
     void transmitPacket(bool newPacket);
     void startReplyTimer(int ms);
+    // The bound of a query: the direct link's answer wait at most, a
+    // network's own wait as given.
+    void startQueryTimer(int ms);
     // The wait for the answer to the packet under way.  Never shorter than
     // the link's floor of answer waits: a resend after a wait a busy machine
     // outlasted hands the controller the record a second time.

@@ -8,6 +8,7 @@
 #include "CUdpCommandText.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 
 namespace {
 
@@ -15,6 +16,8 @@ const QString netMarker = QStringLiteral("@@Net@@");
 // How often the heartbeat asks a controller whether it is still there while
 // a packet waits: a controller gone is told within twice this.
 constexpr int aliveCheckMs = 3000;
+// The detector dirtiness query, waited for as an upload is.
+constexpr int dirtinessKind = 21;
 
 QString kindName(int kind)
 {
@@ -486,9 +489,15 @@ void CIOUDP::timeOut()
         m_jobState = Job::Idle;
         emitTimeoutEvent();
         // The engineer waits for the records: he is told that none came.
-        qCWarning(lcUdp) << "upload query of kind" << m_currentEvent.m_uchKind << "of controller"
-                         << m_currentEvent.m_uchControllerId << "not answered";
-        CUdpControllerLink::notify(tr("上传失败：控制器没有应答"));
+        const int kind = m_currentEvent.m_uchKind;
+        qCWarning(lcUdp) << "upload query of kind" << kind << "of controller" << m_currentEvent.m_uchControllerId
+                         << "not answered";
+        QPointer<CIOUDP> self(this);
+        emit queryUnanswered(kind);
+        if (!self)
+            return;
+        CUdpControllerLink::notify(kind == dirtinessKind ? tr("脏度值获取失败：控制器没有应答")
+                                                         : tr("上传失败：控制器没有应答"));
         return;
     }
     const int mode = connectionMode();

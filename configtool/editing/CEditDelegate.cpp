@@ -1,5 +1,7 @@
 #include "CEditDelegate.h"
 
+#include "CMessageSink.h"
+
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QItemSelectionModel>
@@ -46,6 +48,25 @@ void CEditDelegate::updateEditorGeometry(QWidget *editor, const QStyleOptionView
                                          const QModelIndex &) const
 {
     editor->setGeometry(option.rect);
+}
+
+void CEditDelegate::warnLater(const QString &text) const
+{
+    if (m_bWarningPending)
+        return;
+    m_bWarningPending = true;
+    QMetaObject::invokeMethod(
+        const_cast<CEditDelegate *>(this),
+        [this, text] {
+            m_bWarningPending = false;
+            CMessageSink::Message message;
+            message.icon = CMessageSink::Warning;
+            message.title = tr("提示");
+            message.text = text;
+            message.buttons = QStringList{tr("确定")};
+            CMessageSink::show(nullptr, message);
+        },
+        Qt::QueuedConnection);
 }
 
 void CEditDelegate::commitAndCloseEditor(QString)

@@ -56,6 +56,11 @@ protected:
     // kept) when there is none.
     static bool selectEntry(QComboBox *combo, const QString &text);
     static QString padLeft(const QString &text, int width);
+    // Tells the engineer why an edit was not taken, once the editor has
+    // closed: a box shown from inside the commit runs a loop of its own, in
+    // which the editor would be closed and freed under its own signal.  The
+    // commit on Return and the one on the focus the box takes say it once.
+    void warnLater(const QString &text) const;
 
 private:
     // Whether every cell of the runs shows the text already.
@@ -63,4 +68,5 @@ private:
                             const QString &text);
 
     QTableView *m_pView;
+    mutable bool m_bWarningPending = false;
 };

@@ -1,7 +1,6 @@
 #include "DevZoneDelegate.h"
 
 #include "CConfig.h"
-#include "CMessageSink.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -62,29 +61,6 @@ QString DevZoneDelegate::entryOf(const QString &typed, bool *known) const
     return QString();
 }
 
-// Said once the editor has closed: a box shown from inside the commit runs
-// a loop of its own, in which the editor would be closed and freed under
-// its own signal.  The commit on Return and the one on the focus the box
-// takes say it once.
-void DevZoneDelegate::refuseLater(const QString &typed)
-{
-    if (m_bRefusalPending)
-        return;
-    m_bRefusalPending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this, typed] {
-            m_bRefusalPending = false;
-            CMessageSink::Message message;
-            message.icon = CMessageSink::Warning;
-            message.title = tr("提示");
-            message.text = tr("没有分区%1，未保存。").arg(typed);
-            message.buttons = QStringList{tr("确定")};
-            CMessageSink::show(nullptr, message);
-        },
-        Qt::QueuedConnection);
-}
-
 QWidget *DevZoneDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const
 {
     QStringList entries = m_listZones;
@@ -112,7 +88,7 @@ void DevZoneDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, c
     bool known = false;
     const QString entry = entryOf(combo->currentText(), &known);
     if (!known) {
-        const_cast<DevZoneDelegate *>(this)->refuseLater(combo->currentText().trimmed());
+        warnLater(tr("没有分区%1，未保存。").arg(combo->currentText().trimmed()));
         return;
     }
     // The empty entry of a device's zone is no zone, stored as such.

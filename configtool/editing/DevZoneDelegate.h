@@ -34,12 +34,9 @@ public:
 private:
     void loadZones();
     QString firstEntry() const;
-    // Tells the engineer the typed zone was not taken.
-    void refuseLater(const QString &typed);
 
     int m_nMode;
     int m_nZoneLimit = 0;
-    bool m_bRefusalPending = false;
     QStringList m_listZones;
     QHash<QString, QString> m_hashZoneNumbers;
     // The entry of each zone number.

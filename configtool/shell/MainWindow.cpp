@@ -155,6 +155,11 @@ MainWindow::MainWindow(QWidget *parent)
     m_pUdp = std::make_unique<CIOUDP>();
     m_hashTransports.insert(3, m_pSerial.get());
     m_hashTransports.insert(4, m_pUdp.get());
+    // The dirtiness wait goes before the notice that no answer came.
+    connect(static_cast<CIOUDP *>(m_pUdp.get()), &CIOUDP::queryUnanswered, this, [this](int kind) {
+        if (kind == BranchDirtiness && m_pDirtyDialog)
+            m_pDirtyDialog->close();
+    });
     m_pHelpAssistant = new HelpAssistant;
 
     if (!openLastProject()) {

@@ -237,6 +237,9 @@ private:
     // Whether a controller answers the heartbeat; when none does the operator
     // is told so, and what to check, before anything is prepared.
     bool controllerAnswers(int controllerId);
+    // The same before a query of the selected controller: when none answers
+    // the operator reads the failure so named and what to check.
+    bool queryReachesController(const QString &failure);
     void pause(int milliseconds);
     void warning(const QString &text, const QString &button);
     int controllerCount() const;

@@ -204,6 +204,17 @@ bool MainWindow::controllerAnswers(int controllerId)
     return false;
 }
 
+bool MainWindow::queryReachesController(const QString &failure)
+{
+    auto *udp = qobject_cast<CIOUDP *>(m_hashTransports.value(4));
+    if (!udp || udp->findController(m_nSelectedController))
+        return true;
+    qWarning().noquote() << failure << "- controller" << m_nSelectedController << "not asked: no controller answers";
+    warning(tr("%1：没有找到控制器%2。\n请检查控制器已上电并接入本机所在的网络。").arg(failure).arg(m_nSelectedController),
+            tr("Yes"));
+    return false;
+}
+
 void MainWindow::receivePjrInfo()
 {
     // Asked as every other download is, before anything leaves the machine.
@@ -221,13 +232,20 @@ void MainWindow::receivePjrInfo()
 
 void MainWindow::slotDetectorDirty()
 {
-    auto *dialog = new QProgressDialog;
+    if (!queryReachesController(tr("脏度值获取失败")))
+        return;
+    // Goes with the window, should the window go first.
+    auto *dialog = new QProgressDialog(this);
     dialog->setRange(0, 0);
     dialog->setCancelButtonText(tr("取消"));
     dialog->setLabelText(tr("脏度值获取中..."));
     dialog->setWindowModality(Qt::ApplicationModal);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QProgressDialog::canceled, dialog, &QWidget::close);
+    // 取消 before any answer ends the wait without a notice; the column
+    // still takes values that come late.
+    if (auto *udp = qobject_cast<CIOUDP *>(m_hashTransports.value(4)))
+        connect(dialog, &QProgressDialog::canceled, udp, &CIOUDP::abandonQuery);
     dialog->show();
     m_pDirtyDialog = dialog;
     CEvent event;

@@ -335,13 +335,8 @@ void MainWindow::slotUpLoad()
     if (!CMessageSink::question(this, tr("提示"), tr("是否上传信息？"), tr("Yes"), tr("No")))
         return;
     // No controller to ask is told at once, not after the query's time-out.
-    auto *udp = qobject_cast<CIOUDP *>(m_hashTransports.value(4));
-    if (udp && !udp->findController(m_nSelectedController)) {
-        qWarning() << "upload from controller" << m_nSelectedController << "not started: no controller answers";
-        warning(tr("上传失败：没有找到控制器%1。\n请检查控制器已上电并接入本机所在的网络。").arg(m_nSelectedController),
-                tr("Yes"));
+    if (!queryReachesController(tr("上传失败")))
         return;
-    }
     const bool orvxPanel = m_nProjectType == 240 && m_nCurrentKind == BranchHandKey;
     if (!orvxPanel && !m_mapViews.value(m_nCurrentKind))
         return;

@@ -97,3 +97,10 @@ zyn_test(tst_cfgstopwhileasked SOURCES tst_cfgstopwhileasked.cpp EditedLoopJourn
 # project with the cell editor open.
 zyn_test(tst_cfgleavingnode SOURCES tst_cfgleavingnode.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h
     NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# 探测器脏度 in the real window: the controller looked for first, the wait
+# bounded as an upload's.
+zyn_test(tst_cfgdirtinesswait SOURCES tst_cfgdirtinesswait.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
+    LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# The 区内码 cell editor of an Orvx loop: a number is one device's in its zone.
+zyn_test(tst_cfgzonelocal SOURCES tst_cfgzonelocal.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

@@ -1,5 +1,6 @@
 #include "CGuardedXml.h"
 
+#include "CRegularFile.h"
 #include "CXmlFeed.h"
 
 #include <QBuffer>
@@ -278,9 +279,10 @@ CGuardedXml::Result CGuardedXml::load(const QString &path, QDomDocument *documen
 
 CGuardedXml::Result CGuardedXml::load(const QString &path, QDomDocument *document, const CXmlLimits &limits)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return failure(QStringLiteral("cannot open: ") + file.errorString());
+    QFile file;
+    QString why;
+    if (!CRegularFile::open(path, file, true, &why))
+        return failure(QStringLiteral("cannot open: ") + why);
     // The feed checks the size again as it reads: a file may grow between
     // the two looks.
     if (file.size() > limits.maxBytes)

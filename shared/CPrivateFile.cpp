@@ -1,5 +1,7 @@
 #include "CPrivateFile.h"
 
+#include "CRegularFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -15,14 +17,9 @@ bool CPrivateFile::keepToOwner(const QString &path)
 
 QByteArray CPrivateFile::read(const QString &path, qint64 maxBytes)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0)
-        return QByteArray();
     QFile file;
-    if (!file.open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(descriptor);
+    if (!CRegularFile::open(path, file, false))
         return QByteArray();
-    }
     return file.read(maxBytes);
 }
 

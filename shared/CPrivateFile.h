@@ -9,8 +9,8 @@
 // write the folder cannot have it read from, or written over, another file.
 namespace CPrivateFile {
 bool keepToOwner(const QString &path);
-// The file's first maxBytes; empty when it is missing, unreadable or a
-// symbolic link.
+// The file's first maxBytes; empty when it is missing, unreadable, a
+// symbolic link or no regular file (it never waits for a pipe's writer).
 QByteArray read(const QString &path, qint64 maxBytes);
 // The bytes go to a new file beside the path, readable by its owner alone,
 // that is renamed over it: a link in its place is replaced, not followed,

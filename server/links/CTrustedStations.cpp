@@ -1,6 +1,7 @@
 #include "CTrustedStations.h"
 
 #include "CPrivateFile.h"
+#include "CRegularFile.h"
 
 #include <QCryptographicHash>
 #include <QRandomGenerator>
@@ -84,6 +85,8 @@ void CTrustedStations::keepIn(const QString &path)
 // so is left out.
 void CTrustedStations::load()
 {
+    if (!CRegularFile::isMissingOrRegular(m_path))
+        qWarning("Trusted stations file %s is no regular file: it is not read", qPrintable(m_path));
     const QList<QByteArray> lines = CPrivateFile::read(m_path, 4 * 1024 * 1024).split('\n');
     for (const QByteArray &line : lines) {
         const QList<QByteArray> fields = line.trimmed().split(' ');

@@ -1,8 +1,13 @@
 #include "CServerSettings.h"
 
+#include "CRegularFile.h"
+
 #include <QFile>
+#include <QSet>
 #include <QSettings>
 #include <QTextCodec>
+
+#include <memory>
 
 const char *const CServerSettings::kDefaultOperatorPassword = "qzw";
 
@@ -11,6 +16,29 @@ void useGbk(QSettings &settings)
 {
     if (QTextCodec *codec = QTextCodec::codecForName("GBK"))
         settings.setIniCodec(codec);
+}
+
+// The file's settings; none when something else than a regular file stands
+// in its place (a named pipe would hold the server at its start).
+std::unique_ptr<QSettings> openSettings(const QString &path)
+{
+    if (!CRegularFile::isMissingOrRegular(path)) {
+        static QSet<QString> told;
+        if (!told.contains(path)) {
+            told.insert(path);
+            qWarning("Settings file %s is no regular file: it is not read, the defaults hold", qPrintable(path));
+        }
+        return nullptr;
+    }
+    auto settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    useGbk(*settings);
+    return settings;
+}
+
+QVariant valueOf(const QString &path, const QString &key, const QVariant &fallback = QVariant())
+{
+    const std::unique_ptr<QSettings> settings = openSettings(path);
+    return settings ? settings->value(key, fallback) : fallback;
 }
 } // namespace
 
@@ -26,19 +54,15 @@ QString CServerSettings::configPath() const
 
 quint8 CServerSettings::mode() const
 {
-    QSettings settings(configPath(), QSettings::IniFormat);
-    useGbk(settings);
     bool ok = false;
-    const int mode = settings.value(QStringLiteral("System/mode")).toString().trimmed().toInt(&ok);
+    const int mode = valueOf(configPath(), QStringLiteral("System/mode")).toString().trimmed().toInt(&ok);
     return ok ? quint8(mode) : 0;
 }
 
 int CServerSettings::positiveValue(const QString &key, int fallback) const
 {
-    QSettings settings(configPath(), QSettings::IniFormat);
-    useGbk(settings);
     bool ok = false;
-    const int value = settings.value(key).toString().trimmed().toInt(&ok);
+    const int value = valueOf(configPath(), key).toString().trimmed().toInt(&ok);
     return ok && value > 0 ? value : fallback;
 }
 
@@ -54,30 +78,24 @@ int CServerSettings::maxQueryThreads(int fallback) const
 
 QString CServerSettings::netName() const
 {
-    QSettings settings(configPath(), QSettings::IniFormat);
-    useGbk(settings);
-    return settings.value(QStringLiteral("System/NetName")).toString();
+    return valueOf(configPath(), QStringLiteral("System/NetName")).toString();
 }
 
 QHostAddress CServerSettings::beaconTarget(const QHostAddress &fallback) const
 {
-    QSettings settings(configPath(), QSettings::IniFormat);
-    const QHostAddress address(settings.value(QStringLiteral("Network/BeaconAddress")).toString().trimmed());
+    const QHostAddress address(valueOf(configPath(), QStringLiteral("Network/BeaconAddress")).toString().trimmed());
     return address.isNull() ? fallback : address;
 }
 
 QString CServerSettings::remoteCentre() const
 {
-    QSettings settings(configPath(), QSettings::IniFormat);
     // An INI value with commas reads as a list.
-    return settings.value(QStringLiteral("Network/RemoteCentre")).toStringList().join(QLatin1Char(','));
+    return valueOf(configPath(), QStringLiteral("Network/RemoteCentre")).toStringList().join(QLatin1Char(','));
 }
 
 QString CServerSettings::defaultOperatorPassword() const
 {
-    QSettings settings(configPath(), QSettings::IniFormat);
-    useGbk(settings);
-    return settings.value(QStringLiteral("System/OperatorPassword"), QLatin1String(kDefaultOperatorPassword))
+    return valueOf(configPath(), QStringLiteral("System/OperatorPassword"), QLatin1String(kDefaultOperatorPassword))
         .toString();
 }
 
@@ -86,16 +104,15 @@ QString CServerSettings::configuredTitle() const
     const QString path = m_folder + QStringLiteral("/ServerConfig.cfg");
     if (!QFile::exists(path))
         return QString();
-    QSettings settings(path, QSettings::IniFormat);
-    useGbk(settings);
-    return settings.value(QStringLiteral("Server/Title")).toString();
+    return valueOf(path, QStringLiteral("Server/Title")).toString();
 }
 
 bool CServerSettings::writeNetName(const QString &name) const
 {
-    QSettings settings(configPath(), QSettings::IniFormat);
-    useGbk(settings);
-    settings.setValue(QStringLiteral("System/NetName"), name);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    const std::unique_ptr<QSettings> settings = openSettings(configPath());
+    if (!settings)
+        return false;
+    settings->setValue(QStringLiteral("System/NetName"), name);
+    settings->sync();
+    return settings->status() == QSettings::NoError;
 }

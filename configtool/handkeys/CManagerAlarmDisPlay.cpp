@@ -4,6 +4,7 @@
 #include "CGlobal.h"
 #include "CManagerController.h"
 #include "CMessageSink.h"
+#include "CUploadedDevice.h"
 #include "modeDevice.h"
 
 #include <QDebug>
@@ -289,16 +290,18 @@ void CManagerAlarmDisPlay::upLoadDataUpdate(CEvent event)
                              << event.m_uchFirst << "- dropped";
         return;
     }
-    QSqlRecord record = m_pTable->record(found);
-    qDebug() << "ID----------" << record.value(QStringLiteral("id"));
-    for (const auto &pair : {qMakePair(QStringLiteral("config3"), event.m_nNumber4),
-                             qMakePair(QStringLiteral("config4"), event.m_nNumber5)}) {
-        record.setValue(pair.first, QString::number(pair.second));
-        record.setGenerated(pair.first, true);
+    const CUploadedDevice uploaded(CConfig::instance()->controllerType(), event);
+    if (!uploaded.isValid()) {
+        qWarning().noquote() << "fire display upload: panel" << event.m_uchControllerId << event.m_uchAddress
+                             << event.m_uchFirst << "skipped, malformed zone code" << event.m_strText3;
+        return;
     }
     // The controller's values are newer than any capture of the row.
     m_undo.forgetRow(undoScope(), m_pTable, found);
-    m_pTable->setRecord(found, record);
+    // The row holds what the controller holds at the address, as a loop's
+    // upload stores it: no display there leaves the address empty, and the
+    // display table shows it no more.
+    uploaded.store(m_pTable, found, event.m_nNumber4, event.m_nNumber5);
     m_bRefreshAfterSave = true;
     startQuietSave();
 }

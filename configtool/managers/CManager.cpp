@@ -231,10 +231,12 @@ void CManager::receiveEvent(QVariant value)
     case 7:
         if (m_pProgressTimer->isActive())
             m_pProgressTimer->stop();
+        m_queuedQueries.clear();
         closeProgressDialog();
         break;
     case 6:
     case 8:
+        m_queuedQueries.clear();
         closeProgressDialog();
         break;
     case 9:
@@ -286,6 +288,7 @@ void CManager::ProgressDialogCancel()
         CGlobal::instance()->m_bTransferStopped = true;
     }
     m_bCanceled = true;
+    m_queuedQueries.clear();
     CEvent cancel;
     cancel.m_nCommand = 0;
     cancel.m_nIoKey = 4;
@@ -651,6 +654,10 @@ void CManager::uploadGenericProgress(const CEvent &event, const QString &end)
     wait(kAnswerQuietMs);
     if (!self || frame != m_nUploadFrameEnds || !m_pProgressDialog)
         return;
+    if (!m_queuedQueries.isEmpty()) {
+        query(m_queuedQueries.takeFirst());
+        return;
+    }
     if (!end.isEmpty())
         finishUpload(end);
     else

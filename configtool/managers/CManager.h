@@ -92,6 +92,11 @@ public:
     // save failed.  Nothing held back is nothing to save.
     bool saveEdits();
 
+    // The queries of one upload after the one about to be asked: each is
+    // asked once the answer to the one before has ended, and the upload ends
+    // once, after the last.  Replaces whatever an earlier upload left.
+    void queueQueries(const QList<CEvent> &queries) { m_queuedQueries = queries; }
+
 signals:
     void sendFormulaEvent(QVariant event);
     void sendManagerFormulaEvent(QVariant event);
@@ -162,6 +167,7 @@ private:
     int m_nQuietTickMs = 300;
     // Counts the frames of an answer that ended: a later one takes over the report.
     quint64 m_nUploadFrameEnds = 0;
+    QList<CEvent> m_queuedQueries;
 
     void download(const CEvent &event, QSqlTableModel *model);
     void downloadRows(const CEvent &event, QSqlTableModel *model, int count);

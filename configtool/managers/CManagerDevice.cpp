@@ -260,7 +260,6 @@ void CManagerDevice::selectLoop(int loopId)
 // all; a failed save keeps the unsaved flag and the queue, and says so.
 void CManagerDevice::saveNow()
 {
-    m_hashUploadZones.clear();
     bool saved = false;
     bool rowsSubmitted = false;
     {

@@ -141,7 +141,6 @@ private:
 
     // Uploads (CManagerDeviceUpload.cpp).
     QSqlTableModel *uploadModel(int loopId);
-    QString uploadZoneDescription(const QString &zoneNo);
 
     modeDevice *m_pViewModel = nullptr;
     QStringList m_listPendingSql;
@@ -160,6 +159,5 @@ private:
     QSet<QSqlTableModel *> m_setUploadModels;
     // Decoded property texts by type code and words: the lists behind them never change.
     QHash<QString, QString> m_hashPropertyTexts;
-    QHash<QString, QString> m_hashUploadZones;
     CRowUndo m_undo;
 };

@@ -98,7 +98,7 @@ public:
     bool checkDuplicateCodes();
     void downloadController(int whole);
     void downloadSelection();
-    void sendRowEvents(QAbstractItemModel *model, int first, int count, const QString &mode);
+    void sendRowEvents(QAbstractItemModel *model, const QList<int> &rows, const QString &mode);
     void unwireController(int controllerId);
     // The bus control panel key text of the rows (all keys when empty).
     QString busPanelText(QAbstractItemModel *model, int controllerId, int panelNo, const QList<int> &rows) const;
@@ -224,6 +224,9 @@ private:
     void connectRefresh(CManager *manager);
     void selectionOf(QWidget *view, QList<int> *rows, int *lastRow) const;
     void uploadSelection();
+    // The event of the rows from firstRow on, count of them, as one request names them.
+    CEvent rangeEvent(CEvent event, const QAbstractItemModel *model, int firstRow, int count) const;
+    void sendQueries(const QList<CEvent> &queries);
     void addControllers(const CEvent &event);
     void deleteController(const CEvent &event);
     void connectControllerLinks(CManagerController *controller);

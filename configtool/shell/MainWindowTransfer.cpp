@@ -86,6 +86,41 @@ CManagerZone *zoneManagerOf(CManager *manager)
 #endif
 }
 
+// Selected rows that one request of the controller names by the number of
+// the first and a count: rows next to each other in the table, on the same
+// branch, their numbers following each other.
+struct RowRun
+{
+    int first = 0;
+    int count = 0;
+};
+
+QList<RowRun> runsOf(const QAbstractItemModel *model, const QList<int> &rows)
+{
+    QList<RowRun> runs;
+    for (int row : rows) {
+        if (!runs.isEmpty()) {
+            RowRun &run = runs.last();
+            const int end = run.first + run.count - 1;
+            if (row == end + 1 && cellNumber(model, row, 0) == cellNumber(model, end, 0)
+                && cellNumber(model, row, 1) == cellNumber(model, end, 1) + 1) {
+                ++run.count;
+                continue;
+            }
+        }
+        runs.append({row, 1});
+    }
+    return runs;
+}
+
+QList<int> allRows(const QAbstractItemModel *model)
+{
+    QList<int> rows;
+    for (int row = 0; model && row < model->rowCount(); ++row)
+        rows.append(row);
+    return rows;
+}
+
 } // namespace
 
 void MainWindow::pause(int milliseconds)
@@ -96,8 +131,8 @@ void MainWindow::pause(int milliseconds)
         CGlobal::waitMs(unsigned(milliseconds));
 }
 
-// The rows of the view's selection, one entry each time the row changes
-// along the selection's own order, and the row of its last cell.
+// The rows of the view's selection, each once and in the table's order,
+// whatever the shape of the selection; and the row of its last cell.
 void MainWindow::selectionOf(QWidget *view, QList<int> *rows, int *lastRow) const
 {
     rows->clear();
@@ -105,13 +140,12 @@ void MainWindow::selectionOf(QWidget *view, QList<int> *rows, int *lastRow) cons
     auto *table = qobject_cast<QAbstractItemView *>(view);
     if (!table || !table->selectionModel())
         return;
-    int previous = -1;
     for (const QModelIndex &cell : table->selectionModel()->selectedIndexes()) {
-        if (cell.row() != previous || rows->isEmpty())
+        if (!rows->contains(cell.row()))
             rows->append(cell.row());
-        previous = cell.row();
         *lastRow = cell.row();
     }
+    std::sort(rows->begin(), rows->end());
 }
 
 void MainWindow::slotDownLoad()
@@ -239,26 +273,36 @@ void MainWindow::downloadSelection()
         return;
     }
     case BranchAlarmDisplay:
-        if (rows.isEmpty())
-            sendRowEvents(model, 0, model ? model->rowCount() : 0, QStringLiteral("down"));
-        else
-            sendRowEvents(model, first, rows.size(), QStringLiteral("down"));
+        sendRowEvents(model, rows.isEmpty() ? allRows(model) : rows, QStringLiteral("down"));
         return;
     default:
         if (!rows.isEmpty()) {
-            event.m_uchAddress = quint8(cellNumber(model, first, 0));
-            event.m_uchFirst = quint8(cellNumber(model, first, 1));
-            event.m_nLast = event.m_uchFirst + rows.size() - 1;
-        } else {
-            event.m_uchAddress = quint8(cellNumber(model, 0, 0));
-            event.m_uchFirst = 1;
-            event.m_nLast = model ? model->rowCount() : 0;
+            // Each run of the selection is a step of the one job: the
+            // controller takes the selected rows and no other.
+            event.m_uchKind = quint8(m_nCurrentKind);
+            QList<CEvent> steps;
+            for (const RowRun &run : runsOf(model, rows))
+                steps.append(rangeEvent(event, model, run.first, run.count));
+            for (const CEvent &step : qAsConst(steps))
+                emit sendEvent(QVariant::fromValue(step));
+            return;
         }
+        event.m_uchAddress = quint8(cellNumber(model, 0, 0));
+        event.m_uchFirst = 1;
+        event.m_nLast = model ? model->rowCount() : 0;
         break;
     }
     event.m_uchKind = quint8(m_nCurrentKind);
     qDebug() << "create slot---";
     emit sendEvent(QVariant::fromValue(event));
+}
+
+CEvent MainWindow::rangeEvent(CEvent event, const QAbstractItemModel *model, int firstRow, int count) const
+{
+    event.m_uchAddress = quint8(cellNumber(model, firstRow, 0));
+    event.m_uchFirst = quint8(cellNumber(model, firstRow, 1));
+    event.m_nLast = event.m_uchFirst + count - 1;
+    return event;
 }
 
 QString MainWindow::busPanelText(QAbstractItemModel *model, int controllerId, int panelNo,
@@ -304,7 +348,9 @@ QString MainWindow::busPanelText(QAbstractItemModel *model, int controllerId, in
     return text;
 }
 
-void MainWindow::sendRowEvents(QAbstractItemModel *model, int first, int count, const QString &mode)
+// A fire display is named by its loop and number alone: a download sends
+// each row on its own, paced; an upload asks for each in turn.
+void MainWindow::sendRowEvents(QAbstractItemModel *model, const QList<int> &rows, const QString &mode)
 {
     const bool upload = mode == QLatin1String("upload");
     CEvent event;
@@ -312,21 +358,39 @@ void MainWindow::sendRowEvents(QAbstractItemModel *model, int first, int count, 
     event.m_nIoKey = 4;
     event.m_uchControllerId = quint8(m_nSelectedController);
     event.m_uchKind = quint8(m_nCurrentKind);
+    QList<CEvent> events;
+    for (int row : rows) {
+        CEvent one = rangeEvent(event, model, row, 1);
+        one.m_nCount = rows.size();
+        if (upload)
+            one.m_strText2 = QString::number(one.m_nLast);
+        events.append(one);
+    }
+    if (upload) {
+        sendQueries(events);
+        return;
+    }
     const QPointer<QAbstractItemModel> guarded(model);
-    for (int row = first; row < first + count; ++row) {
+    for (const CEvent &one : qAsConst(events)) {
         // A pause runs the event loop: a table closed meanwhile ends the run.
         if (!guarded)
             return;
-        event.m_uchAddress = quint8(cellNumber(model, row, 0));
-        event.m_uchFirst = quint8(cellNumber(model, row, 1));
-        event.m_nLast = event.m_uchFirst;
-        event.m_nCount = count;
-        if (upload)
-            event.m_strText2 = QString::number(event.m_nLast);
         qDebug() << "create slot---";
-        emit sendEvent(QVariant::fromValue(event));
+        emit sendEvent(QVariant::fromValue(one));
         pause(800);
     }
+}
+
+// The queries of an upload go out one after another, each once the answer
+// to the one before has ended: the manager of the table in front asks the
+// rest itself, and the upload ends once, with the last.
+void MainWindow::sendQueries(const QList<CEvent> &queries)
+{
+    if (queries.isEmpty())
+        return;
+    if (m_pCurrentManager)
+        m_pCurrentManager->queueQueries(queries.mid(1));
+    emit sendEvent(QVariant::fromValue(queries.first()));
 }
 
 void MainWindow::slotUpLoad()
@@ -370,37 +434,39 @@ void MainWindow::uploadSelection()
             zones->uploadZones(rows.isEmpty() ? 0 : first, rows.size());
         return;
     }
-    if (!rows.isEmpty()) {
-        if (m_nCurrentKind == BranchAlarmDisplay) {
-            sendRowEvents(model, first, rows.size(), QStringLiteral("upload"));
-            return;
-        }
-        event.m_uchAddress = quint8(cellNumber(model, first, 0));
-        event.m_uchFirst = quint8(cellNumber(model, first, 1));
-        event.m_nLast = event.m_uchFirst + rows.size() - 1;
-        event.m_strText2 = QString::number(rows.size());
-    } else {
-        switch (m_nCurrentKind) {
-        case BranchAlarmDisplay:
-            sendRowEvents(model, 0, model ? model->rowCount() : 0, QStringLiteral("upload"));
-            return;
-        case BranchHandKey:
-            m_nCurrentBranch = cellNumber(model, 0, 0);
-            event.m_nLast = 16;
-            break;
-        case BranchLoop: event.m_nLast = limits.deviceInLoop; break;
-        case BranchMultiLine: event.m_nLast = limits.mulDeviceInPanel; break;
-        case BranchDisplay: event.m_nLast = limits.displayInPanel; break;
-        case BranchNetNode: event.m_nLast = limits.netnodeInPanel; break;
-        default: event.m_nLast = 0; break;
-        }
-        event.m_strText2 = QString::number(event.m_nLast);
-        event.m_uchFirst = 1;
-        event.m_uchAddress = quint8(m_nCurrentBranch);
+    if (m_nCurrentKind == BranchAlarmDisplay) {
+        sendRowEvents(model, rows.isEmpty() ? allRows(model) : rows, QStringLiteral("upload"));
+        return;
     }
     event.m_uchKind = quint8(m_nCurrentKind);
     event.m_nCommand = 1;
     event.m_nIoKey = 4;
     event.m_nCount = 52;
-    emit sendEvent(QVariant::fromValue(event));
+    if (!rows.isEmpty()) {
+        // A query names a first number and a count: a selection of rows
+        // apart is asked for run by run.
+        QList<CEvent> queries;
+        for (const RowRun &run : runsOf(model, rows)) {
+            CEvent query = rangeEvent(event, model, run.first, run.count);
+            query.m_strText2 = QString::number(run.count);
+            queries.append(query);
+        }
+        sendQueries(queries);
+        return;
+    }
+    switch (m_nCurrentKind) {
+    case BranchHandKey:
+        m_nCurrentBranch = cellNumber(model, 0, 0);
+        event.m_nLast = 16;
+        break;
+    case BranchLoop: event.m_nLast = limits.deviceInLoop; break;
+    case BranchMultiLine: event.m_nLast = limits.mulDeviceInPanel; break;
+    case BranchDisplay: event.m_nLast = limits.displayInPanel; break;
+    case BranchNetNode: event.m_nLast = limits.netnodeInPanel; break;
+    default: event.m_nLast = 0; break;
+    }
+    event.m_strText2 = QString::number(event.m_nLast);
+    event.m_uchFirst = 1;
+    event.m_uchAddress = quint8(m_nCurrentBranch);
+    sendQueries({event});
 }

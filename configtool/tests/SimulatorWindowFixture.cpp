@@ -88,11 +88,18 @@ std::shared_ptr<BoxAnswers::Answer> SimulatorWindowFixture::download(const QStri
 {
     if (!clickNode(m_window->treeView(), node.isEmpty() ? projectNode(*m_window) : projectChild(node)))
         return nullptr;
-    // Both answers are armed first: the download runs, and ends, inside the click.
+    return transfer("下载", question, end);
+}
+
+std::shared_ptr<BoxAnswers::Answer> SimulatorWindowFixture::transfer(const QString &command, const QString &question,
+                                                                     const QString &end)
+{
+    // Both answers are armed first: the transfer runs, and ends, inside the click.
     const auto asked = BoxAnswers::answerNextBox(m_window.get(), "是");
-    const auto told =
-        BoxAnswers::acceptBoxWhere(m_window.get(), [end](const QString &text) { return text.contains(end); }, 60000);
-    if (!runCommand(m_window.get(), "下载"))
+    const auto told = BoxAnswers::acceptBoxWhere(
+        m_window.get(),
+        [end](const QString &text) { return text.contains(end) || text.startsWith("上传失败"); }, 60000);
+    if (!runCommand(m_window.get(), command))
         return nullptr;
     if (!QTest::qWaitFor([asked] { return asked->shown; }, 10000) || asked->text != question) {
         qWarning() << "asked" << asked->text;
@@ -103,6 +110,11 @@ std::shared_ptr<BoxAnswers::Answer> SimulatorWindowFixture::download(const QStri
         return nullptr;
     }
     return told;
+}
+
+std::shared_ptr<BoxAnswers::Answer> SimulatorWindowFixture::uploadShown(const QString &end)
+{
+    return transfer("上传", "是否上传信息？", end);
 }
 
 bool SimulatorWindowFixture::orvxProjectDownloaded()

@@ -44,6 +44,12 @@ protected:
     // 是; the box that ends the download (its text containing `end`) is
     // answered 确定 and returned.
     std::shared_ptr<BoxAnswers::Answer> download(const QString &node, const QString &question, const QString &end);
+    // The command (下载 or 上传) on what is in front, its question
+    // answered 是; the box that ends it (its text containing `end`, or an
+    // upload's failure) is answered 确定 and returned.
+    std::shared_ptr<BoxAnswers::Answer> transfer(const QString &command, const QString &question, const QString &end);
+    // 上传 on what is in front.
+    std::shared_ptr<BoxAnswers::Answer> uploadShown(const QString &end);
 
     // An Orvx project made in the window: one controller with a double-loop
     // card, the first device of its loop 1 given a type and zone 2, the

@@ -67,6 +67,25 @@ zyn_test(tst_cfgsimupload SOURCES tst_cfgsimupload.cpp SimulatorWindowFixture.cp
     PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 180)
 add_dependencies(tst_cfgsimupload zyn_controller_sim)
 target_include_directories(tst_cfgsimupload PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
+# The rows selected in a table, and those alone, downloaded to and uploaded
+# from the controller simulator program, every shape of selection in both
+# series: the KorSeries and the Orvx rows run as entries of their own.
+set(tst_cfgselectiontransfer_kor)
+set(tst_cfgselectiontransfer_orvx)
+foreach(shape "one row" "a range by Shift+click" "rows apart by Ctrl+click" "two ranges by Shift and Ctrl"
+        "a range by the keyboard" "the keyboard and Ctrl+click")
+    foreach(series kor orvx)
+        list(APPEND tst_cfgselectiontransfer_${series} "theSelectedRowsAloneGoBothWays:${series}, ${shape}")
+    endforeach()
+endforeach()
+list(APPEND tst_cfgselectiontransfer_kor anUploadedEmptyAddressReadsEmpty:kor aDisplayTheControllerLacksIsLeftEmpty)
+list(APPEND tst_cfgselectiontransfer_orvx anUploadedEmptyAddressReadsEmpty:orvx)
+zyn_test(tst_cfgselectiontransfer PARTS kor orvx SOURCES tst_cfgselectiontransfer.cpp SimulatorWindowFixture.cpp
+    SimulatorWindowFixture.h WindowTestProject.h WindowJourney.h NewProjectJourney.h BoxAnswers.h
+    LIBS configtool_shell zyn_fake_controller
+    PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 300)
+add_dependencies(tst_cfgselectiontransfer zyn_controller_sim)
+target_include_directories(tst_cfgselectiontransfer PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
 # A loop's device description typed and the next loop opened at once.
 zyn_test(tst_cfgloopedits SOURCES tst_cfgloopedits.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

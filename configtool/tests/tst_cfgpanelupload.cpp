@@ -126,7 +126,7 @@ private slots:
             << "2|000003|12\n3|000004|12" << QStringList{"000003", "000004"};
         QTest::newRow("a 火灾显示盘")
             << QStringList{"1-A", "火灾显示盘"} << 6
-            << QList<QByteArray>{"@Upload$1$2201&13&1&1&5&00000210&10&D&3&7&0&0&1@"}
+            << QList<QByteArray>{"@Upload$1$2201&13&1&1&5&00000210010&10&D&3&7&0&0&1@"}
             << "select DevOneCode || '|' || config3 || '|' || config4 from DeviceInfo where ControllerID = 1 "
                "and LoopId = 1 and DevOneCode = 5"
             << "5|3|7" << QStringList{"000003"};

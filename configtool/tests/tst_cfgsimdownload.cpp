@@ -268,23 +268,6 @@ private slots:
         return rows;
     }
 
-    // 上传 on the node in front, 是 to its question; the box that ends it
-    // (its text starting so) is answered and returned.
-    std::shared_ptr<BoxAnswers::Answer> upload(const QString &end)
-    {
-        const auto asked = answerNextBox(m_window.get(), "是");
-        const auto told = BoxAnswers::acceptBoxWhere(
-            m_window.get(), [end](const QString &text) { return text.startsWith(end) || text.startsWith("上传失败"); },
-            60000);
-        if (!runCommand(m_window.get(), "上传"))
-            return nullptr;
-        if (!QTest::qWaitFor([asked] { return asked->shown; }, 10000) || asked->text != "是否上传信息？")
-            return nullptr;
-        if (!QTest::qWaitFor([told] { return told->shown; }, 30000))
-            return nullptr;
-        return told;
-    }
-
     void aDownloadThenAnUploadGivesItBack_data()
     {
         QTest::addColumn<QString>("series");
@@ -335,7 +318,7 @@ private slots:
             QVERIFY(clickSaving(loop1Node("1-")));
             QTRY_VERIFY(loopRows(1, 1).value(4) != downloaded.value(4));
             QVERIFY(clickNode(m_window->treeView(), displays));
-            const auto shown = upload("上传完成");
+            const auto shown = uploadShown("上传完成");
             QVERIFY(shown);
             QVERIFY2(shown->text.startsWith("上传完成"), qPrintable(shown->text));
             QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1).value(4), downloaded.value(4), 5000);
@@ -351,7 +334,7 @@ private slots:
         QTRY_VERIFY(loopRows(1, 1) != downloaded);
 
         QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
-        const auto done = upload("上传完成");
+        const auto done = uploadShown("上传完成");
         QVERIFY(done);
         QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
         QVERIFY2(m_sim.waitForOutput("upload: "), m_sim.output());
@@ -369,7 +352,7 @@ private slots:
                               child(*m_window, child(*m_window, child(*m_window, projectNode(*m_window), "1-"),
                                                      "总线控制盘"),
                                     "总线控制盘1")));
-            const auto keysDone = upload("上传手动盘完成");
+            const auto keysDone = uploadShown("上传手动盘完成");
             QVERIFY(keysDone);
             QVERIFY2(keysDone->text.startsWith("上传手动盘完成"), qPrintable(keysDone->text));
             QTRY_COMPARE_WITH_TIMEOUT(keyRows(), keys, 5000);
@@ -399,7 +382,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), stored, 5000);
 
         QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
-        const auto done = upload("上传完成");
+        const auto done = uploadShown("上传完成");
         QVERIFY(done);
         QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
         // The upload's save runs once its records have gone quiet.
@@ -499,7 +482,7 @@ private slots:
                               devices->visualRect(devices->model()->index(row, 1)).center());
         }
         QVERIFY(!devices->selectionModel()->selectedIndexes().isEmpty());
-        const auto done = upload("上传完成");
+        const auto done = uploadShown("上传完成");
         QVERIFY(done);
         QVERIFY2(done->text.startsWith("上传完成"), qPrintable(done->text));
         QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), downloaded, 5000);

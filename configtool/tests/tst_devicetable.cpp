@@ -502,7 +502,8 @@ void TestDeviceTable::uploadWithEmptyWordsResetsToTheTypeDefaults()
     manager->getModel(1, 3);
     manager->upLoadDataUpdate(uploadEvent(1, 1, QStringLiteral("00001301001")));
     QCOMPARE(manager->viewModel()->index(0, 5).data().toString(), QStringLiteral("灵敏度1级"));
-    QCOMPARE(manager->viewModel()->index(0, 2).data().toString(), QStringLiteral("(000013)"));
+    // A zone the project has no name for reads as the table built afresh reads it.
+    QCOMPARE(manager->viewModel()->index(0, 2).data().toString(), QString());
     QCOMPARE(manager->pendingSql().size(), 1);
     tick(*manager);
     QCOMPARE(device(1, 1, "config3"), QStringLiteral("1"));

@@ -543,6 +543,7 @@ void CManager::emitRecord(const CDevice &device)
 
 void CManager::query(const CEvent &event)
 {
+    m_bPanelKeysIn = false;
     // The wait for the controller's answer is on screen from the start, with
     // a way out; it ends with the first records or the link's time-out.
     if (!m_pProgressDialog)
@@ -603,10 +604,13 @@ bool CManager::uploadProgressOfKind(const CEvent &event)
     if (event.m_uchKind == BranchHandKey && family == 240) {
         m_pProgressDialog->setMaximum(2);
         m_pProgressDialog->setValue(event.m_uchFirst);
-        if (event.m_uchFirst == 2) {
+        // The panel's keys are its second part; the upload ends with the
+        // frame that brought them, whichever of its queries that answered.
+        // A frame read by a link that counts none ends with each record.
+        m_bPanelKeysIn = m_bPanelKeysIn || event.m_uchFirst == 2;
+        if (m_bPanelKeysIn && event.m_strText1.toInt() >= event.m_nLast) {
             m_nProgressValue = 0;
-            closeProgressDialog();
-            reportStored(tr("上传手动盘完成 ！"));
+            finishUpload(tr("上传手动盘完成 ！"));
         }
         return true;
     }
@@ -667,14 +671,16 @@ void CManager::uploadGenericProgress(const CEvent &event, const QString &end)
 void CManager::finishUpload(const QString &message)
 {
     closeProgressDialog();
-    reportStored(message);
+    // Over before it is told: the answers of the upload's other queries
+    // that come while the notice is up store their records and nothing more.
     CGlobal::instance()->m_bTransferStopped = true;
+    reportStored(message);
 }
 
 void CManager::reportStored(const QString &message)
 {
     if (storeUpload())
-        warn(message);
+        CMessageSink::show(nullptr, {CMessageSink::Information, tr("提示"), message, {QStringLiteral("OK")}, 0});
 }
 
 void CManager::openBusyDialog(const QString &label, bool show)

@@ -167,6 +167,8 @@ private:
     int m_nQuietTickMs = 300;
     // Counts the frames of an answer that ended: a later one takes over the report.
     quint64 m_nUploadFrameEnds = 0;
+    // Whether an Orvx key panel's upload has brought the keys yet.
+    bool m_bPanelKeysIn = false;
     QList<CEvent> m_queuedQueries;
 
     void download(const CEvent &event, QSqlTableModel *model);

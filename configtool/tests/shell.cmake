@@ -123,3 +123,10 @@ zyn_test(tst_cfgdirtinesswait SOURCES tst_cfgdirtinesswait.cpp WindowTestProject
 # The 区内码 cell editor of an Orvx loop: a number is one device's in its zone.
 zyn_test(tst_cfgzonelocal SOURCES tst_cfgzonelocal.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
     BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# The notice that ends an upload from the controller simulator program: one
+# for each transfer, a success told as information.
+zyn_test(tst_cfgsimnotices SOURCES tst_cfgsimnotices.cpp SimulatorWindowFixture.cpp SimulatorWindowFixture.h
+    WindowTestProject.h WindowJourney.h NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller
+    PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 180)
+add_dependencies(tst_cfgsimnotices zyn_controller_sim)
+target_include_directories(tst_cfgsimnotices PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")

@@ -410,8 +410,7 @@ void CClient::dispatchMessage(QTcpSocket *socket, const QString &number, const Q
     } else if (cmd == QLatin1String("SETCONTROL")) {
         handleControl(data, record);
     } else if (cmd == QLatin1String("SETTIME")) {
-        emit eSendCommandDataToPanel(QByteArray(1, char(0x95)));
-        record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + m_control.commandName(149);
+        handleSetTime(record);
     } else if (cmd == QLatin1String("LOGOUT")) {
         handleLogout(data, record);
     } else if (cmd == QLatin1String("GETREMOTE")) {
@@ -445,25 +444,80 @@ bool CClient::admitControl(int code, CEvent &record)
                     m_control.commandNumber());
     if (fresh)
         return true;
-    qCWarning(lcOperation, "Client %s of user \"%s\": command %d refused, %lld ms late (at most %d)",
-              qPrintable(peerText()), qPrintable(m_strUser), code, static_cast<long long>(freshness.lastHeldMs()),
-              freshness.freshMs());
+    qCWarning(lcOperation, "Client %s of user \"%s\": command %s refused, %lld ms late (at most %d)",
+              qPrintable(peerText()), qPrintable(m_strUser), qPrintable(m_control.loggedName(code)),
+              static_cast<long long>(freshness.lastHeldMs()), freshness.freshMs());
     record.eventName = m_control.refusedText(code, record.panelId);
     return false;
 }
 
+// A command beyond a person's pace is neither answered nor carried out nor
+// shown: the station that streams them costs the controllers, the window
+// and the log nothing each.
 void CClient::handleControl(const QVariant &data, CEvent &record)
 {
     const CEvent request = CEvent::fromVariant(data);
+    const CCommandPace::Verdict pace = paceCommand(request.eventCode);
+    if (pace == CCommandPace::Verdict::Refused)
+        return;
     record.panelId = request.panelId;
     record.eventCode = request.eventCode;
     if (!admitControl(request.eventCode, record))
         return;
     const CClientControl::Action action = m_control.act(request, record);
-    if (!action.bytes.isEmpty())
-        emit eSendCommandDataToPanel(action.bytes);
-    else if (action.clientReset)
+    if (!action.bytes.isEmpty() || action.clientReset)
+        carryOut(action.bytes, record, pace);
+}
+
+void CClient::handleSetTime(CEvent &record)
+{
+    const int code = 149;
+    const CCommandPace::Verdict pace = paceCommand(code);
+    if (pace == CCommandPace::Verdict::Refused)
+        return;
+    record.eventCode = code;
+    record.eventName = QStringLiteral(" ") + tr("发送客户端命令:") + m_control.commandName(code);
+    carryOut(QByteArray(1, char(0x95)), record, pace);
+}
+
+CCommandPace::Verdict CClient::paceCommand(int code)
+{
+    const CCommandPace::Verdict verdict =
+        m_control.pace().take(m_control.loggedName(code), CCommandFreshness::serverNowMs());
+    if (verdict != CCommandPace::Verdict::CarriedNamed && !m_bCommandSummaryDue) {
+        m_bCommandSummaryDue = true;
+        QTimer::singleShot(CCommandPace::kSummaryMs, this, &CClient::logCommandSummary);
+    }
+    return verdict;
+}
+
+void CClient::carryOut(const QByteArray &bytes, const CEvent &record, CCommandPace::Verdict pace)
+{
+    if (pace == CCommandPace::Verdict::CarriedNamed) {
+        QString what = m_control.loggedName(record.eventCode);
+        if (!record.code.isEmpty())
+            what += QStringLiteral(" of device ") + record.code
+                    + (record.code2 != record.code ? QLatin1Char('-') + record.code2 : QString());
+        const QString controllers =
+            record.panelId > 0 ? QStringLiteral("controller %1").arg(int(record.panelId)) : QStringLiteral("every controller");
+        qCDebug(lcOperation, "Client %s of user \"%s\": command %s (%s) for %s %s", qPrintable(peerText()),
+                qPrintable(m_strUser), qPrintable(what),
+                bytes.isEmpty() ? "the server's own reset" : bytes.toHex(' ').constData(), qPrintable(controllers),
+                bytes.isEmpty() ? "carried out" : "sent to the controllers");
+    }
+    if (bytes.isEmpty())
         emit eSendClientReset();
+    else
+        emit eSendCommandDataToPanel(bytes);
+}
+
+void CClient::logCommandSummary()
+{
+    m_bCommandSummaryDue = false;
+    const QString summary = m_control.pace().takeSummary(CCommandFreshness::serverNowMs());
+    if (!summary.isEmpty())
+        qCDebug(lcOperation, "Client %s of user \"%s\": %s", qPrintable(peerText()), qPrintable(m_strUser),
+                qPrintable(summary));
 }
 
 // What the client missed while it was away, a page per request.
@@ -550,7 +604,9 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     if (!confirmLogin(socket, number, user.m_strUserName, user.m_strPassword, QString()))
         return;
     loginGuard().succeeded(attempt);
-    qCDebug(lcOperation, "Client %s logged in as \"%s\"", qPrintable(peerText()), qPrintable(m_strUser));
+    if (m_loginLog.admit())
+        qCDebug(lcOperation, "Client %s logged in as \"%s\" (%d more logins on this connection since the last note)",
+                qPrintable(peerText()), qPrintable(m_strUser), m_loginLog.takeSuppressed());
     m_loginList.awaitOpening();
     sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogOK"), QStringLiteral("OK"));
     qCDebug(lcServerTiming, "%lld ms: login of \"%s\" answered", ServerTiming::sinceStartMs(), qPrintable(m_strUser));
@@ -657,6 +713,7 @@ void CClient::releaseUser()
     stopReplay();
     if (m_strUser.isEmpty())
         return;
+    logCommandSummary();
     const QString user = m_strUser;
     m_strUser.clear();
     // The heartbeat is a logged-in client's.
@@ -690,8 +747,10 @@ void CClient::noteRefusedLogin(const QString &user, const char *reason)
 
 void CClient::clientDisconnected()
 {
-    if (!m_strUser.isEmpty())
+    if (!m_strUser.isEmpty()) {
+        logCommandSummary();
         qCDebug(lcOperation, "Client %s of user \"%s\" disconnected", qPrintable(peerText()), qPrintable(m_strUser));
+    }
     m_bOffline = true;
     m_writer.clear();
     m_heartbeatTimer.stop();

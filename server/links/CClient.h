@@ -5,6 +5,7 @@
 #include "CClientWriter.h"
 #include "CClientControl.h"
 #include "CCommandFreshness.h"
+#include "CLogThrottle.h"
 #include "CEvent.h"
 #include "CLoginGuard.h"
 #include "CLoginList.h"
@@ -142,6 +143,15 @@ private:
     bool leavesAnswersUnread() const;
     void handleObject(const QByteArray &text);
     void handleControl(const QVariant &data, CEvent &record);
+    void handleSetTime(CEvent &record);
+    // Whether the station's command keeps a person's pace (see CCommandPace).
+    CCommandPace::Verdict paceCommand(int code);
+    // The command goes to the controllers (or to the server's own reset
+    // when bytes is empty); the daily log names it unless it is told in a
+    // summary.
+    void carryOut(const QByteArray &bytes, const CEvent &record, CCommandPace::Verdict pace);
+    // The commands not named one by one since the last summary, in one line.
+    void logCommandSummary();
     // Tells the station whether its command went on; false when it was
     // refused as late.
     bool admitControl(int code, CEvent &record);
@@ -203,6 +213,10 @@ private:
     QString m_strSessionKey;
     CClientTiming m_timing;
     CClientControl m_control;
+    bool m_bCommandSummaryDue = false;
+    // The first login of the connection is logged; logins repeated on it
+    // cost a line a minute at most.
+    CLogThrottle m_loginLog{60000};
 };
 
 // Every client object, by connection (CClient::sessionKey).

@@ -73,6 +73,12 @@ CClientControl::Action CClientControl::act(CEvent request, CEvent &record) const
     return action;
 }
 
+QString CClientControl::loggedName(int code) const
+{
+    const QString name = commandName(code);
+    return name.isEmpty() ? QStringLiteral("unknown") : name;
+}
+
 QString CClientControl::refusedText(int code, int panelId) const
 {
     return QStringLiteral(" ") + tr("客户端命令过时,未执行:") + commandName(code) + tr("控制器编号:")

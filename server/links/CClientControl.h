@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CCommandFreshness.h"
+#include "CCommandPace.h"
 #include "CEvent.h"
 
 #include <QByteArray>
@@ -26,6 +27,8 @@ public:
     // The station's number of the command in the last message; 0 for none.
     int commandNumber() const { return m_nCommandNumber; }
     const CCommandFreshness &freshness() const { return m_freshness; }
+    // Which of the station's commands are carried out and named in the log.
+    CCommandPace &pace() { return m_pace; }
 
     // What a control request does: the controllers' bytes (none for a
     // command the server carries out itself), whether it is the server's own
@@ -39,11 +42,16 @@ public:
     // The record's words for a command refused as late.
     QString refusedText(int code, int panelId) const;
     QString commandName(int code) const { return m_names.value(code); }
+    // The name a command of the code goes by in the log; one for all the
+    // codes the server knows no name for, so a station sending every code
+    // there is costs no more words.
+    QString loggedName(int code) const;
     // The 10, 4, 3 or 1 bytes of a controller command from a control request.
     static QByteArray commandBytes(const CEvent &request);
 
 private:
     CCommandFreshness m_freshness;
+    CCommandPace m_pace;
     int m_nCommandNumber = 0;
     QHash<int, QString> m_names;
 };

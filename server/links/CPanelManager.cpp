@@ -370,7 +370,6 @@ void CPanelManager::slotReceiveCommand(const QVariant &request)
 
 void CPanelManager::slotHandleCommandData(const QByteArray &command)
 {
-    qCDebug(lcOperation, "Command %s sent to the controllers", command.toHex(' ').constData());
     const bool timeSync = !command.isEmpty() && quint8(command.at(0)) == 0x95;
     const QList<Controller *> links = m_hashLinks.values();
     for (Controller *link : links) {

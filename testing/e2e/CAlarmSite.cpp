@@ -5,7 +5,9 @@
 #include "SystemPorts.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -396,6 +398,18 @@ QJsonObject CAlarmSite::clientScreen() const
     if (!file.open(QIODevice::ReadOnly))
         return QJsonObject();
     return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QByteArray CAlarmSite::dailyLog() const
+{
+    QByteArray text;
+    const QDir logs(m_folder.filePath(QStringLiteral("Log")));
+    for (const QFileInfo &day : logs.entryInfoList({QStringLiteral("log-*.txt")}, QDir::Files, QDir::Name)) {
+        QFile log(day.filePath());
+        if (log.open(QIODevice::ReadOnly))
+            text += log.readAll();
+    }
+    return text;
 }
 
 QString CAlarmSite::diagnostics()

@@ -116,6 +116,8 @@ public:
     const CTempAppFolder &folder() const { return m_folder; }
     CTempAppFolder &folder() { return m_folder; }
     QString diagnostics();
+    // The server's daily log files, every day's, one after the other.
+    QByteArray dailyLog() const;
 
 private:
     bool portsFree(const QList<quint16> &ports, const char *program);

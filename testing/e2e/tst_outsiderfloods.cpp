@@ -6,6 +6,7 @@
 #include "CollidingKeys.h"
 #include "NetworkSiteStart.h"
 #include "ProtocolKeys.h"
+#include "ServerControllerFrames.h"
 #include "StationLogin.h"
 #include "SystemPorts.h"
 
@@ -25,6 +26,21 @@ constexpr int FireWithinMs = 1000;
 constexpr int Fires = 3;
 // More than a page of the history a client asks for.
 constexpr int HistoryEvents = 600;
+// The commands a station may have carried out: a person's, a few at once
+// and then two a second.
+constexpr int CommandsAtOnce = 5;
+constexpr int CommandEveryMs = 500;
+
+// The frames of that command the controller was sent.
+int commandsHeard(const CFakeUdpController &controller, quint8 code)
+{
+    int count = 0;
+    for (const QByteArray &datagram : controller.datagrams()) {
+        for (const QByteArray &frame : ServerControllerFrames::splitFrames(datagram))
+            count += frame.size() > 5 && quint8(frame.at(5)) == code ? 1 : 0;
+    }
+    return count;
+}
 
 bool heardFireOnLoop(const CFakeMonitorClient &client, int loop)
 {
@@ -191,10 +207,14 @@ private:
                                          + site.diagnostics().right(3000)));
     }
 
-    static bool startWithOperator(CAlarmSite &site, CFakeUdpController &controller, CFakeMonitorClient &client)
+    // The site's accounts and these others, each with the password "pw".
+    static bool startWithOperator(CAlarmSite &site, CFakeUdpController &controller, CFakeMonitorClient &client,
+                                  const QStringList &accounts = {})
     {
         controller.setResendMs(500);
-        if (!startNetworkSite(site, controller)
+        if (!controller.bind(QHostAddress::LocalHost, CAlarmSite::NetworkControllerPort)
+            || !site.prepareWithNetworkController(controller.address().toString())
+            || (!accounts.isEmpty() && !site.addOperators(accounts)) || !site.startServer()
             || !client.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("duty"), QStringLiteral("pw"),
                                        Patience))
             return false;
@@ -279,6 +299,84 @@ private slots:
         qInfo("%lld MB written by the logged-in clients", streams.written() / 1000000);
         QCOMPARE(controller.resends() - resendsBefore, 0);
         QVERIFY(site.server()->isRunning());
+    }
+
+    void commandStreamIsBoundedAndLoggedInSummary_data()
+    {
+        QTest::addColumn<QByteArray>("message");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("复位") << QByteArray("{\"b\":\"SetControl\",\"d\":4,\"g\":11}").repeated(100) << 0x94
+                            << QStringLiteral("复位");
+        QTest::newRow("对时") << QByteArray("{\"b\":\"SetTime\"}").repeated(100) << 0x95 << QStringLiteral("对时");
+    }
+
+    // A logged-in station streams a command as fast as it can: the
+    // controller gets what a person gives (a few at once, then two a
+    // second), the daily log names those few with the station and its user
+    // and tells the rest in one line when the station leaves; fires and
+    // logins hold meanwhile.
+    void commandStreamIsBoundedAndLoggedInSummary()
+    {
+        QFETCH(QByteArray, message);
+        QFETCH(int, code);
+        QFETCH(QString, name);
+        CFakeUdpController controller;
+        CAlarmSite site;
+        CFakeMonitorClient client;
+        QVERIFY2(startWithOperator(site, controller, client, {QStringLiteral("low1")}), qPrintable(site.diagnostics()));
+        const int logBefore = site.dailyLog().size();
+        QElapsedTimer streaming;
+        streaming.start();
+        {
+            CMessageStreams streams({QHostAddress(QStringLiteral("127.0.0.7"))}, message, {loginOf(QStringLiteral("low1"))});
+            QVERIFY2(QTest::qWaitFor([&] { return streams.loggedIn() == 1 && streams.written() >= 1024 * 1024; },
+                                     4 * Patience),
+                     qPrintable(site.diagnostics().right(3000)));
+            firesAndLoginsHold(site, controller, client);
+            if (QTest::currentTestFailed())
+                return;
+        }
+        const qint64 ms = streaming.elapsed();
+        const QByteArray station = "Client 127.0.0.7 of user \"low1\": ";
+        QVERIFY2(QTest::qWaitFor([&] { return site.dailyLog().contains("beyond it, not carried out"); }, Patience),
+                 site.dailyLog().right(3000).constData());
+        const int heard = commandsHeard(controller, quint8(code));
+        const QList<QByteArray> lines = site.dailyLog().mid(logBefore).split('\n');
+        QByteArrayList named;
+        for (const QByteArray &line : lines) {
+            if (line.contains(station + "command " + name.toUtf8()) || line.contains("beyond it, not carried out"))
+                named << line.trimmed();
+        }
+        qInfo("%d commands reached the controller in %lld ms; the daily log grew by %d bytes, %d commands named "
+              "and a summary:\n%s\n%s",
+              heard, ms, site.dailyLog().size() - logBefore, int(named.size()) - 1, named.value(0).constData(),
+              named.value(named.size() - 1).constData());
+        QVERIFY2(heard >= 1 && heard <= CommandsAtOnce + ms / CommandEveryMs + 1,
+                 qPrintable(QStringLiteral("%1 commands in %2 ms").arg(heard).arg(ms)));
+        QVERIFY2(named.size() >= 2 && named.size() - 1 <= heard, site.dailyLog().mid(logBefore).right(3000).constData());
+        QVERIFY2(site.dailyLog().size() - logBefore < 64 * 1024, site.dailyLog().mid(logBefore).right(3000).constData());
+        QVERIFY(site.server()->isRunning());
+    }
+
+    // A logged-in station sends its login over and over on its connection:
+    // the daily log tells the first and then a line a minute at most, with
+    // the count; fires and logins hold meanwhile.
+    void loginsRepeatedOnOneConnectionCostNoLineEach()
+    {
+        CFakeUdpController controller;
+        CAlarmSite site;
+        CFakeMonitorClient client;
+        QVERIFY2(startWithOperator(site, controller, client, {QStringLiteral("low1")}), qPrintable(site.diagnostics()));
+        const int logBefore = site.dailyLog().size();
+        const QByteArray login = loginOf(QStringLiteral("low1"));
+        CMessageStreams streams({QHostAddress(QStringLiteral("127.0.0.7"))}, login.repeated(50), {login});
+        QVERIFY2(QTest::qWaitFor([&] { return streams.loggedIn() == 1 && streams.written() >= 256 * 1024; }, 4 * Patience),
+                 qPrintable(site.diagnostics().right(3000)));
+        firesAndLoginsHold(site, controller, client);
+        const int lines = site.dailyLog().mid(logBefore).count("Client 127.0.0.7 logged in as \"low1\"");
+        qInfo("%lld bytes of logins written, %d lines of them in the daily log", streams.written(), lines);
+        QVERIFY2(lines >= 1 && lines <= 2, site.dailyLog().mid(logBefore).right(3000).constData());
     }
 
     void firesBesideADatagramFlood_data()

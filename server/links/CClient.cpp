@@ -587,15 +587,17 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
                && !freeAccountOfClosedConnections(user.m_strUserName)) {
         refusal = tr("客户端已经登录,请选择登录其他的客户端!");
         reason = "the account is logged in elsewhere";
-        inUse = true;
+        // "In use" tells that the password was right: only a station that
+        // logged in with it before is told so; to any other the answer is a
+        // wrong password's, and it counts as one.
+        inUse = loginGuard().isTrusted(attempt);
     }
     if (!refusal.isEmpty()) {
         sendMessage(CClientProtocol::nextMessageNumber(), QStringLiteral("LogFailed"),
                     inUse ? QVariant(ProtocolKeys::LoginRefusedInUse) : data);
         record.eventName = refusal;
         noteRefusedLogin(user.m_strUserName, reason);
-        // Only a password that was tested makes the next ones wait.
-        if (account == nullptr || user.m_strPassword != account->m_strPassword)
+        if (!inUse)
             loginGuard().failed(attempt);
         emitLog(record);
         return;

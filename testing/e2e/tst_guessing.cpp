@@ -279,7 +279,8 @@ private slots:
     void init()
     {
         static const QList<QByteArray> sharing{"emptyRemoteCentreIsWarnedOfInModeTwo",
-                                               "newStationsOfA64BesideWrongNames"};
+                                               "newStationsOfA64BesideWrongNames",
+                                               "accountInUseIsToldOnlyToItsOwnStations"};
         if (!sharing.contains(QTest::currentTestFunction()))
             m_sharedSite.reset();
         static const QList<QByteArray> guessedAccount{"newStationsAnsweredWhileTheAccountIsGuessed",
@@ -506,6 +507,39 @@ private slots:
         guessers.stop();
         guessesStayedSlow(refused, from, guessing);
         QVERIFY(site.server()->isRunning());
+    }
+
+    // An account held by a station: the right password from any other
+    // station is answered as a wrong one, and counts as one, so a guesser
+    // learns nothing of the password from "in use"; a station that logged
+    // in with the account before is told it is in use.
+    void accountInUseIsToldOnlyToItsOwnStations()
+    {
+        CAlarmSite *site = sharedModeTwoSite();
+        QVERIFY(site);
+        const auto answerTo = [&](const QHostAddress &from, const QString &password) {
+            CFakeMonitorClient station;
+            if (!station.connectTo(SystemPorts::clientProtocol, from))
+                return QStringLiteral("not connected");
+            station.login(QStringLiteral("watch"), password);
+            if (!QTest::qWaitFor([&] { return station.commands().contains(QStringLiteral("LogFailed")); }, Patience))
+                return station.commands().join(QLatin1Char(','));
+            for (const QJsonObject &message : station.messages()) {
+                if (message.value(QStringLiteral("b")).toString() == QLatin1String("LogFailed"))
+                    return message.value(QStringLiteral("v")).toString();
+            }
+            return QString();
+        };
+        CFakeMonitorClient holder;
+        QVERIFY(holder.connectAndLogIn(SystemPorts::clientProtocol, QStringLiteral("watch"), QStringLiteral("pw"), Patience));
+        holder.keepBeating();
+        const QHostAddress stranger(QStringLiteral("127.0.8.1"));
+        QCOMPARE(answerTo(stranger, QStringLiteral("pw")), QStringLiteral("FAILED"));
+        QCOMPARE(answerTo(QHostAddress(QStringLiteral("127.0.8.2")), QStringLiteral("wrong")), QStringLiteral("FAILED"));
+        QCOMPARE(answerTo(QHostAddress::LocalHost, QStringLiteral("pw")), QStringLiteral("INUSE"));
+        QVERIFY2(QTest::qWaitFor([&] { return site->dailyLog().contains("Failed logins as address 127.0.8.1 begin"); },
+                                 Patience),
+                 site->dailyLog().right(3000).constData());
     }
 
     void operatorsLogInBesideWrongNames_data()

@@ -31,12 +31,19 @@ QList<COrderPlacedMessage> COrderHeld::takeRows()
     return rows;
 }
 
+// The list kept beside the count is what was held, in the order it was
+// held; the rows give each its message.  Rows repeat a place and bytes (a
+// copy, a second row of a message that ended a state), so the rows' order
+// is not the order things were held in.
 void COrderHeld::holdRows(const COrderKept::Places &kept, const QList<COrderPlacedMessage> &rows)
 {
-    COrderKept::Places left = kept;
     m_held.clear();
-    for (const COrderPlacedMessage &each : rows) {
-        if (left.removeOne({each.position, each.message.fingerprint}))
-            m_held.append(each);
+    for (const auto &place : kept) {
+        for (auto each = rows.crbegin(); each != rows.crend(); ++each) {
+            if (each->position == place.first && each->message.fingerprint == place.second) {
+                m_held.append(*each);
+                break;
+            }
+        }
     }
 }

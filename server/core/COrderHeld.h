@@ -28,7 +28,7 @@ public:
     // The rows of history noted since the server started; none after.
     QList<COrderPlacedMessage> takeRows();
     // Of the rows, the ones the places kept beside the count name, in the
-    // rows' order, are what is held.
+    // order it names them, are what is held.
     void holdRows(const COrderKept::Places &kept, const QList<COrderPlacedMessage> &rows);
 
 private:

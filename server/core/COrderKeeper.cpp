@@ -177,7 +177,7 @@ void COrderKeeper::restoreCount(qint64 newest)
 
 void COrderKeeper::restoreBeat(qint64 place, const QString &fingerprint)
 {
-    if (!m_counting || !isInWindowBehind(place))
+    if (!m_counting || !isInLapBehind(place))
         return;
     const quint8 sequence = quint8(place & 0xFF);
     const auto taken = m_taken.constFind(sequence);
@@ -185,13 +185,13 @@ void COrderKeeper::restoreBeat(qint64 place, const QString &fingerprint)
         setTaken(sequence, {place, fingerprint, true, true});
 }
 
-COrderKept::Places COrderKeeper::beatsInWindow() const
+COrderKept::Places COrderKeeper::beatsInLap() const
 {
     COrderKept::Places beats;
     if (!m_counting)
         return beats;
     for (const Taken &taken : m_taken) {
-        if (taken.beat && isInWindowBehind(taken.position))
+        if (taken.beat && isInLapBehind(taken.position))
             beats.append({taken.position, taken.fingerprint});
     }
     std::sort(beats.begin(), beats.end());
@@ -282,10 +282,9 @@ bool COrderKeeper::isInWindow(qint64 position) const
     return sideOf(position, m_newest) != Side::Beyond;
 }
 
-bool COrderKeeper::isInWindowBehind(qint64 position) const
+bool COrderKeeper::isInLapBehind(qint64 position) const
 {
-    const Side side = sideOf(position, m_newest);
-    return side == Side::At || side == Side::Behind;
+    return position <= m_newest && m_newest - position < kBytes;
 }
 
 void COrderKeeper::beginCount(quint8 sequence)
@@ -637,7 +636,7 @@ COrderKept COrderKeeper::kept() const
 {
     COrderKept kept;
     kept.place = newest();
-    kept.beats = beatsInWindow();
+    kept.beats = beatsInLap();
     kept.doubts = doubtsInWindow();
     kept.held = m_held.inOrder();
     kept.heldKnown = true;

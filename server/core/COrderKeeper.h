@@ -102,16 +102,19 @@ private:
     // Where the link's count stood when the server last kept it: heartbeats
     // move it without leaving a row.
     void restoreCount(qint64 newest);
-    // A heartbeat the count kept, at its place (see beatsInWindow).  It is
+    // A heartbeat the count kept, at its place (see beatsInLap).  It is
     // the last message there: a row at the same place is the message put
     // there on doubt that the heartbeat settled.
     void restoreBeat(qint64 place, const QString &fingerprint);
     // The heartbeats that are still the last message taken under their
-    // sequence byte, within the window behind the newest message, by place:
+    // sequence byte, within the lap behind the newest message, by place:
     // a restart whose message lands on one of their places is proven by its
     // other bytes, so they are kept across a restart of the server as the
-    // count is.
-    COrderKept::Places beatsInWindow() const;
+    // count is.  Behind the window too: one that settled a doubt took the
+    // place from a message whose row is still there, and only the
+    // heartbeat says that place is no longer that message's when the
+    // count's last lap is kept at a start.
+    COrderKept::Places beatsInLap() const;
     // The places given on doubt within the window around the newest
     // message, and the last doubts the new count's own message settled:
     // the rows cannot tell them, so they are kept across a restart of the
@@ -214,8 +217,8 @@ private:
     // Within the window on either side of the newest message: a place given
     // on doubt can lie ahead of it.
     bool isInWindow(qint64 position) const;
-    // At the newest message or within the window behind it.
-    bool isInWindowBehind(qint64 position) const;
+    // At the newest message or within the lap behind it.
+    bool isInLapBehind(qint64 position) const;
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.
     void settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);

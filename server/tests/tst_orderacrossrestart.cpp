@@ -24,8 +24,7 @@ QVariant eventOf(const QByteArray &datagram)
     return ControllerOrvx::routedEvent(message, COrvxMessageDecoder::decode(message, eventCatalog), kLink);
 }
 
-// The seeds a run judges: ZYN_ORDER_SEEDS="first-last" (or "count") for a
-// longer run than CI's.
+// The seeds a run judges (see the test's opening comment).
 QPair<quint32, quint32> seedRange()
 {
     const QString text = qEnvironmentVariable("ZYN_ORDER_SEEDS");
@@ -43,7 +42,14 @@ QPair<quint32, quint32> seedRange()
 // A restart of the server changes nothing the order of a link's messages
 // decides: the same datagrams judged by a server that ran all along and by
 // one stopped and started again in between give the same rows, each with
-// its verdict and its place, and the same current states.
+// its verdict and its place, the same current states and the same things
+// kept beside the count.
+// CI judges seeds 1-60 and every seed that ever failed (listed below, kept
+// for good).  ZYN_ORDER_SEEDS="first-last" (or "count": 1 to it) moves the
+// range, for a longer run or a fresh one, the failed seeds still judged:
+//     ZYN_ORDER_SEEDS=5001-8000 tst_orderacrossrestart restartChangesNoVerdict
+// A seed that differs is printed with its first difference and the
+// shortest history found that still differs, datagram by datagram.
 class TestOrderAcrossRestart : public QObject
 {
     Q_OBJECT
@@ -57,7 +63,8 @@ private slots:
 
 private:
     // "beat 34", "reset 3", "fault 4 23" (device 4, sequence byte 23),
-    // "fire 1 12", "again 2" (datagram 2 once more, byte for byte), "SERVER"
+    // "fire 1 12", "report 2 0" (the report of the controller's second
+    // start), "again 2" (datagram 2 once more, byte for byte), "SERVER"
     // (the server stops and starts before the next datagram).  Each new
     // message is a second after the one before.
     static QList<QByteArray> datagramsOf(const QStringList &steps, QList<int> *restarts);
@@ -65,6 +72,13 @@ private:
     // beside the count, all along and restarted.
     static void compareRestarted(const QList<QByteArray> &datagrams, const QList<int> &restarts,
                                  const QString &label);
+    // The first difference between the two, or empty.
+    static QString differenceOf(const QList<QByteArray> &datagrams, const QList<int> &restarts);
+    // How many of the datagrams, from the first, still give a difference.
+    static int shortestDiverging(const QList<QByteArray> &datagrams, const QList<int> &restarts);
+    static QList<int> restartsWithin(const QList<int> &restarts, int length);
+    // Every datagram, a restart of the server marked before it.
+    static QString listing(const QList<QByteArray> &datagrams, const QList<int> &restarts);
     // Rows of the system log in order: what the event was, and the detail
     // that says where the count put it and whether it was history.
     static QStringList loggedRows();
@@ -182,6 +196,10 @@ TestOrderAcrossRestart::Judged TestOrderAcrossRestart::judge(const QList<QByteAr
 {
     CServerFixture fixture(true, CServerFixture::Catalogue::Shipped);
     CServerContext::instance().mode = 2;
+    // The server's restart here keeps its database open: what a power cut
+    // would lose is not the question, and thousands of seeds run sooner
+    // without waiting for the disk at each commit.
+    QSqlQuery(CServerContext::instance().database).exec(QStringLiteral("PRAGMA synchronous = OFF"));
     QScopedPointer<CEventProcess> router(new CEventProcess(fixture.routerTiming()));
     for (int index = 0; index < datagrams.size(); ++index) {
         if (restarts.contains(index)) {
@@ -203,8 +221,16 @@ void TestOrderAcrossRestart::restartChangesNoVerdict_data()
     for (quint32 seed = seeds.first; seed <= seeds.second; ++seed)
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
     // Longer runs found these: a doubt whose state a restoration had ended,
-    // the same device restored again since, kept across the restart.
-    for (quint32 seed : {266u, 463u, 482u}) {
+    // the same device restored again since, kept across the restart (266,
+    // 463, 482); a heartbeat that settled a doubt behind the window, its
+    // place taken from a message whose row stays, so a restarted server kept
+    // that message's place at the next start (1003 to 1971 but 1970); the
+    // messages kept as history given back in the rows' order, not the order
+    // they were held in (1970, 205).
+    static const quint32 failed[] = {266,  463,  482,  1003, 1072, 1088, 1143, 1224, 1253, 1254, 1271, 1284, 1321,
+                                     1577, 1585, 1616, 1649, 1713, 1757, 1844, 1861, 1890, 1898, 1933, 1970, 1971,
+                                     205};
+    for (quint32 seed : failed) {
         if (seed < seeds.first || seed > seeds.second)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
     }
@@ -220,32 +246,83 @@ void TestOrderAcrossRestart::restartChangesNoVerdict()
 void TestOrderAcrossRestart::compareRestarted(const QList<QByteArray> &datagrams, const QList<int> &restarts,
                                               const QString &label)
 {
-    const auto allAlong = judge(datagrams, {});
-    const auto restarted = judge(datagrams, restarts);
-    const QStringList &expected = allAlong.rows;
-    const QStringList &actual = restarted.rows;
-    QVERIFY(!expected.isEmpty());
+    const QString difference = differenceOf(datagrams, restarts);
+    if (difference.isEmpty())
+        return;
+    const int shortest = shortestDiverging(datagrams, restarts);
     QString restartsText;
     for (int index : qAsConst(restarts))
         restartsText += QString::number(index) + QLatin1Char(' ');
-    for (int row = 0; row < qMin(expected.size(), actual.size()); ++row) {
-        if (expected.at(row) != actual.at(row))
-            QFAIL(qPrintable(QStringLiteral("%1, restarts before datagrams %2: row %3 differs\n all along: %4\n "
-                                            "restarted: %5\n%6")
-                                 .arg(label)
-                                 .arg(restartsText)
-                                 .arg(row)
-                                 .arg(expected.at(row), actual.at(row), historyOf(datagrams, restarts, row))));
+    QFAIL(qPrintable(QStringLiteral("%1, restarts before datagrams %2: %3\nThe shortest history found to differ, "
+                                    "its first %4 datagrams: %5\n%6")
+                         .arg(label, restartsText, difference)
+                         .arg(shortest)
+                         .arg(differenceOf(datagrams.mid(0, shortest), restartsWithin(restarts, shortest)),
+                              listing(datagrams.mid(0, shortest), restarts))));
+}
+
+QString TestOrderAcrossRestart::differenceOf(const QList<QByteArray> &datagrams, const QList<int> &restarts)
+{
+    const auto allAlong = judge(datagrams, {});
+    const auto restarted = judge(datagrams, restarts);
+    if (allAlong.rows.isEmpty())
+        return QStringLiteral("no row written");
+    for (int row = 0; row < qMin(allAlong.rows.size(), restarted.rows.size()); ++row) {
+        if (allAlong.rows.at(row) != restarted.rows.at(row))
+            return QStringLiteral("row %1 differs\n all along: %2\n restarted: %3\n%4")
+                .arg(row)
+                .arg(allAlong.rows.at(row), restarted.rows.at(row), historyOf(datagrams, restarts, row));
     }
-    QCOMPARE(actual.size(), expected.size());
-    QCOMPARE(restarted.current, allAlong.current);
-    QCOMPARE(restarted.kept.size(), allAlong.kept.size());
-    for (int link = 0; link < allAlong.kept.size(); ++link) {
-        const QStringList expectedColumns = allAlong.kept.at(link).split(QLatin1Char(' '));
-        const QStringList actualColumns = restarted.kept.at(link).split(QLatin1Char(' '));
-        for (int column = 0; column < expectedColumns.size(); ++column)
-            QCOMPARE(actualColumns.value(column), expectedColumns.at(column));
+    if (allAlong.rows.size() != restarted.rows.size())
+        return QStringLiteral("%1 rows all along, %2 restarted").arg(allAlong.rows.size()).arg(restarted.rows.size());
+    if (allAlong.current != restarted.current)
+        return QStringLiteral("current states differ\n all along: %1\n restarted: %2")
+            .arg(allAlong.current.join(QLatin1Char(' ')), restarted.current.join(QLatin1Char(' ')));
+    if (allAlong.kept != restarted.kept)
+        return QStringLiteral("what is kept beside the count differs\n all along: %1\n restarted: %2")
+            .arg(allAlong.kept.join(QLatin1Char('\n')), restarted.kept.join(QLatin1Char('\n')));
+    return QString();
+}
+
+// A difference in what is kept can come and go as the places it names are
+// forgotten: the search halves towards a short prefix that still differs.
+int TestOrderAcrossRestart::shortestDiverging(const QList<QByteArray> &datagrams, const QList<int> &restarts)
+{
+    int differs = int(datagrams.size());
+    int agrees = 0;
+    while (differs - agrees > 1) {
+        const int middle = (agrees + differs) / 2;
+        if (differenceOf(datagrams.mid(0, middle), restartsWithin(restarts, middle)).isEmpty())
+            agrees = middle;
+        else
+            differs = middle;
     }
+    return differs;
+}
+
+QList<int> TestOrderAcrossRestart::restartsWithin(const QList<int> &restarts, int length)
+{
+    QList<int> within;
+    for (int restart : restarts) {
+        if (restart < length)
+            within << restart;
+    }
+    return within;
+}
+
+QString TestOrderAcrossRestart::listing(const QList<QByteArray> &datagrams, const QList<int> &restarts)
+{
+    QString text;
+    for (int each = 0; each < datagrams.size(); ++each) {
+        const QByteArray &bytes = datagrams.at(each);
+        text += QStringLiteral(" %1%2: code %3 seq %4 %5\n")
+                    .arg(restarts.contains(each) ? QStringLiteral("SERVER | ") : QString())
+                    .arg(each)
+                    .arg(int(quint8(bytes.at(5))))
+                    .arg(int(quint8(bytes.at(7))))
+                    .arg(QString::fromLatin1(bytes.mid(8).toHex()));
+    }
+    return text;
 }
 
 QList<QByteArray> TestOrderAcrossRestart::datagramsOf(const QStringList &steps, QList<int> *restarts)
@@ -263,6 +340,10 @@ QList<QByteArray> TestOrderAcrossRestart::datagramsOf(const QStringList &steps, 
         else if (words.first() == QLatin1String("beat"))
             datagrams.append(CFakeUdpController::message(OrderCodes::Beat, 1, sequence,
                                                          CFakeUdpController::controllerRest(clock)));
+        else if (words.first() == QLatin1String("report"))
+            datagrams.append(CFakeUdpController::message(
+                OrderCodes::StartReport, 1, sequence,
+                CFakeUdpController::startReportRest(clock, quint16(words.at(1).toInt()))));
         else if (words.first() == QLatin1String("reset"))
             datagrams.append(CFakeUdpController::message(OrderCodes::Reset, 1, sequence,
                                                          CFakeUdpController::controllerRest(clock)));
@@ -284,6 +365,21 @@ void TestOrderAcrossRestart::restartChangesNoVerdictInHistory_data()
     QTest::newRow("a held reset judged again on a proven restart ends a settled fault")
         << QStringList{"beat 34", "reset 3",  "fault 4 23", "again 2", "fault 3 31", "fault 2 3",
                        "reset 8", "fault 2 9", "beat 23",    "beat 9",  "SERVER",     "fire 1 12"};
+    // After a reported start the network repeats the old count's fault on
+    // a place the new count has not filled: shown on doubt there, until the
+    // new count's heartbeat on that place settles it.  The heartbeat goes
+    // behind the window before the server's restart; its place is the
+    // heartbeat's, not the fault's, when the next start keeps the count's
+    // last lap as an earlier count's.
+    const auto beats = [](int first, int last) {
+        QStringList steps;
+        for (int sequence = first; sequence <= last; ++sequence)
+            steps << QStringLiteral("beat %1").arg(sequence);
+        return steps;
+    };
+    QTest::newRow("a heartbeat that settled a doubt behind the window, then a start")
+        << beats(0, 6) + QStringList{"fault 4 7"} + beats(8, 20) + QStringList{"report 1 0"} + beats(1, 6)
+               + QStringList{"again 7", "beat 7"} + beats(8, 80) + QStringList{"SERVER", "report 2 81"};
 }
 
 void TestOrderAcrossRestart::restartChangesNoVerdictInHistory()

@@ -4,12 +4,20 @@
 // rows before hold what a site's log holds: fire alarms, faults and their
 // ends, copies of messages sent again, the links' verdicts and resets.
 // Each start runs in a process of its own (this program, with --start), so
-// that its time and its peak memory are its own.
+// that its time and its peak memory are its own.  A second link, quiet while
+// the first wrote thousands of rows, has its last lap far behind the newest
+// rows (CQuietLink).
 // Printed: the time from the router's construction until the state is
 // rebuilt, and the process's peak resident memory, of each log; the short
-// log's start is the baseline.
+// log's start is the baseline; the start's phases as the server's timing
+// lines tell them, each read of rows beside a bare read of as many of the
+// same rows (CStartPhases).
 // Checked (the bench fails otherwise): each start holds exactly the current
-// states the bench wrote last, worked out here from what it wrote.  A full
+// states the bench wrote last, worked out here from what it wrote; each
+// start read back the quiet link's rows the newest rows do not hold, from
+// a lap and a window behind its count (or before), one at every place, and
+// handed them over oldest first, as its timing line tells (CQuietLink works
+// out what it must be from the rows it wrote).  A full
 // run also fails when the long log's start takes more than 1.5 times the
 // short one's time or memory; a quick run, when the long log's start takes
 // more than 1.5 times the short one's memory.
@@ -17,6 +25,8 @@
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
+#include "CQuietLink.h"
+#include "CStartPhases.h"
 #include "CEventCatalog.h"
 #include "CEventProcess.h"
 #include "CServerContext.h"
@@ -29,6 +39,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QScopedPointer>
+#include <QSqlQuery>
 #include <QStringList>
 #include <cstdio>
 
@@ -46,6 +57,9 @@ const qint32 kIsolation = 8;
 const qint32 kReset = 11;
 const qint32 kLinkVerdict = CEventCatalog::LinkEventCode;
 const quint8 kLink = 1;
+// The rows the start reads for the order, newest first: the quiet link's
+// rows lie behind them.
+const int kOrderRows = 8192;
 
 struct StartFigures
 {
@@ -53,6 +67,7 @@ struct StartFigures
     double peakMb = -1;
     int current = -1;
     QString digest;
+    QList<CStartPhases::Phase> phases;
 };
 
 double peakResidentMb()
@@ -114,6 +129,13 @@ public:
         copy.late = true;
         return write(copy);
     }
+    bool addQuietLink()
+    {
+        if (!CQuietLink::write(m_log))
+            ++m_failures;
+        m_rows += CQuietLink::rows();
+        return m_failures == 0;
+    }
     bool finish() { return m_log.flushPending() && m_failures == 0; }
     int rows() const { return m_rows; }
 
@@ -152,7 +174,8 @@ void writeHistory(LogWriter &writer, int rows)
             break;
         case 2:
             writer.add(kFaultEnd, 2, controller, device);
-            writer.addCopyOfLast();
+            if (writer.rows() < rows)
+                writer.addCopyOfLast();
             break;
         case 3:
             writer.add(kLinkVerdict, i % 2, controller, QString(), 0);
@@ -176,6 +199,39 @@ void writeCurrent(LogWriter &writer)
         writer.add(kIsolation, 1, i % kControllers + 1, QStringLiteral("I%1").arg(i, 5, 10, QLatin1Char('0')));
 }
 
+// The rowid of the count-th newest row: the quiet link's lap is read back
+// from behind it.
+qint64 rowidOfNewest(int count)
+{
+    QSqlQuery query(CServerContext::instance().database);
+    query.prepare(QStringLiteral("Select rowid From syslog Order By rowid Desc Limit 1 Offset ?"));
+    query.addBindValue(count - 1);
+    return query.exec() && query.next() ? query.value(0).toLongLong() : 0;
+}
+
+// The start's line of what it read back of quiet links' last laps.
+QString lapPhaseOf(const StartFigures &figures)
+{
+    for (const CStartPhases::Phase &phase : figures.phases) {
+        if (phase.what.contains(QLatin1String("last laps read back")))
+            return phase.what;
+    }
+    return QString();
+}
+
+void printPhases(const char *which, const StartFigures &figures)
+{
+    std::printf("  phases of the start on the %s (ms; a read of rows beside a bare read of as many of the same "
+                "rows):", which);
+    for (const CStartPhases::Phase &phase : figures.phases) {
+        if (phase.bareMs >= 0)
+            std::printf(" %s %.0f (bare %.1f);", qPrintable(phase.what), phase.ms, phase.bareMs);
+        else
+            std::printf(" %s %.0f;", qPrintable(phase.what), phase.ms);
+    }
+    std::printf("\n");
+}
+
 // The child: the server's router started on the folder, as the server
 // starts it; one line of figures.
 int startOnly(const QString &folder)
@@ -186,6 +242,7 @@ int startOnly(const QString &folder)
     context.mode = 2;
     if (!context.openDatabase(folder))
         return 2;
+    CStartPhases::capture();
     CEventProcessTiming timing;
     timing.folder = folder;
     timing.pacingMs = CServerFixture::kManualMs;
@@ -198,34 +255,46 @@ int startOnly(const QString &folder)
     QStringList labels;
     for (const CEvent &event : router.currentEvents())
         labels << labelOf(event.eventCode, event.panelId, event.code);
+    const QList<CStartPhases::Phase> phases =
+        CStartPhases::measured(context.database.databaseName(), rowidOfNewest(kOrderRows), CQuietLink::kController);
     std::printf("%.3f %.3f %d %s\n", ms, peakResidentMb(), int(labels.size()), qPrintable(digestOf(labels)));
+    for (const QString &line : CStartPhases::linesOf(phases))
+        std::printf("%s\n", qPrintable(line));
     return 0;
 }
 
 StartFigures startIn(const QString &folder)
 {
     QProcess child;
+    // The start's warnings reach the terminal as the server's do.
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), folder});
     StartFigures figures;
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return figures;
-    const QStringList fields = QString::fromLatin1(child.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    const QStringList lines = QString::fromUtf8(child.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+    const QStringList fields = lines.first().split(QLatin1Char(' '));
     if (fields.size() != 4)
         return figures;
     figures.ms = fields.at(0).toDouble();
     figures.peakMb = fields.at(1).toDouble();
     figures.current = fields.at(2).toInt();
     figures.digest = fields.at(3);
+    figures.phases = CStartPhases::phasesOf(lines.mid(1));
     return figures;
 }
 
-// A fresh database of the given length; the fixture keeps the folder.
-CServerFixture *makeLog(int rows, BenchChecks &checks)
+// A fresh database of the given length; the fixture keeps the folder.  The
+// quiet link's rows come before the newest tail rows.
+CServerFixture *makeLog(int rows, int tail, BenchChecks &checks)
 {
     auto *fixture = new CServerFixture;
     checks.expect(fixture->isValid(), QStringLiteral("a folder with the server database"));
     LogWriter writer(fixture->folder());
-    writeHistory(writer, rows - (kControllers + kFaults + kFires + kIsolations));
+    const int history = rows - (kControllers + kFaults + kFires + kIsolations);
+    writeHistory(writer, history - tail - CQuietLink::rows());
+    checks.expect(writer.addQuietLink(), QStringLiteral("the quiet link's rows written"));
+    writeHistory(writer, history);
     writeCurrent(writer);
     checks.expect(writer.finish(), QStringLiteral("every row of the %1-row log written").arg(rows));
     checks.expectEqual(writer.rows(), rows, QStringLiteral("rows written"));
@@ -267,8 +336,12 @@ int main(int argc, char **argv)
     BenchChecks checks;
     QElapsedTimer writing;
     writing.start();
-    QScopedPointer<CServerFixture> shortLog(makeLog(shortRows, checks));
-    QScopedPointer<CServerFixture> longLog(makeLog(longRows, checks));
+    // The quiet link's newest hundred rows are among the newest rows the
+    // start reads for the order, the rest of its lap behind them.
+    const int tail = quick ? 100 : kOrderRows - 100 - (kControllers + kFaults + kFires + kIsolations);
+    const int quietAmongNewest = qMin(CQuietLink::rows(), kOrderRows - tail - (kControllers + kFaults + kFires + kIsolations));
+    QScopedPointer<CServerFixture> shortLog(makeLog(shortRows, tail, checks));
+    QScopedPointer<CServerFixture> longLog(makeLog(longRows, tail, checks));
     const double writtenMs = writing.elapsed();
     const StartFigures small = bestStart(shortLog->folder(), rounds);
     const StartFigures large = bestStart(longLog->folder(), rounds);
@@ -279,6 +352,8 @@ int main(int argc, char **argv)
         checks.expectEqual(figures->current, expected.size(), which + QStringLiteral(": current states after the start"));
         checks.expect(figures->digest == digestOf(expected),
                       which + QStringLiteral(": the current states are the ones the log ends with"));
+        const QString misses = CQuietLink::readBackMisses(quietAmongNewest, lapPhaseOf(*figures));
+        checks.expect(misses.isEmpty(), which + QStringLiteral(": the quiet link's last lap read back: ") + misses);
     }
     std::printf("%s; current states %d (%d faults, %d fire alarms, %d isolations) of %d controllers; logs written "
                 "in %.0f ms; best of %d starts\n",
@@ -289,6 +364,8 @@ int main(int argc, char **argv)
     std::printf("start on %7d rows: %8.1f ms, peak memory %6.1f MB   baseline the start on %d rows: %8.1f ms, %6.1f "
                 "MB\n",
                 longRows, large.ms, large.peakMb, shortRows, small.ms, small.peakMb);
+    printPhases("long log", large);
+    printPhases("short log", small);
     std::printf("long over short: time %.2fx, memory %.2fx (target at most %.1fx each)\n", timeRatio, memoryRatio,
                 kTarget);
     checks.expectAtMost(timeRatio, kTarget, QStringLiteral("start time, long log over short log"));

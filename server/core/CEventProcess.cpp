@@ -569,9 +569,12 @@ void CEventProcess::restoreFromLog()
     QList<CEvent> newest = knownEvents(read.olderForOrder);
     const int olderThanReplay = int(newest.size());
     newest += knownEvents(read.replay.mid(read.orderFrom));
+    qCDebug(lcServerTiming, "%lld ms: start: %d rows for the order made into events", ServerTiming::sinceStartMs(),
+            int(newest.size()));
     restoreOrderFrom(newest);
     qCDebug(lcServerTiming, "%lld ms: start: controllers' order restored", ServerTiming::sinceStartMs());
     replay(read.replay.mid(0, read.orderFrom), newest.mid(olderThanReplay));
+    qCDebug(lcServerTiming, "%lld ms: start: state replayed", ServerTiming::sinceStartMs());
     reportRestored(int(read.replay.size()));
 }
 
@@ -580,7 +583,11 @@ void CEventProcess::restoreFromLog()
 void CEventProcess::restoreOrderFrom(const QList<CEvent> &newest)
 {
     const QHash<int, CLinkCounts::Kept> counts = sysLog.keptCounts();
-    restoreOrder(lapRowsBefore(newest, counts) + newest, counts);
+    const QList<CEvent> lapRows = lapRowsBefore(newest, counts);
+    qCDebug(lcServerTiming, "%lld ms: start: %d rows of quiet links' last laps read back, places %lld to %lld",
+            ServerTiming::sinceStartMs(), int(lapRows.size()), lapRows.isEmpty() ? 0 : lapRows.first().place,
+            lapRows.isEmpty() ? 0 : lapRows.last().place);
+    restoreOrder(lapRows + newest, counts);
 }
 
 // A link quiet while others wrote rows: its own rows of its last lap, older

@@ -279,7 +279,10 @@ void COrderRowsFixture::runStep(const QString &step)
                                    CFakeUdpController::startReportRest(m_controller->clock(), quint16(1000 * number)));
     } else if (words.first() == QLatin1String("elsewhere")) {
         // "elsewhere 9000": a controller of another link logs that many
-        // faults meanwhile, each a row of the system log.
+        // faults meanwhile, each a row of the system log, after this
+        // link's rows so far.
+        settle();
+        QVERIFY(m_router->flushLog());
         CEvent other = CServerFixture::event(kFault, 1, QStringLiteral("0102002150"), 2);
         other.com = kLinkId + 1;
         for (int row = 0; row < number; ++row)

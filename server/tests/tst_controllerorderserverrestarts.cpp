@@ -85,6 +85,13 @@ void TestControllerOrderServerRestarts::genuineMessagesShownReorderingsKeptAsHis
                 {"beats 5", "fault 21", "fault end 21", "beats 100", "elsewhere 9000", "SERVER", "restart reported",
                  "settled", "repeat 102", "beats 10"},
                 {}, 1);
+    // The link's own rows since then span pages of the read-back and most
+    // of a lap: every one of them back to the lap is read.
+    restartRows("a fault ended two hundred of the link's rows back, another link's 9000 rows, the server's restart, "
+                "a reported start, the fault repeated",
+                {"beats 5", "fault 21", "fault end 21", "others 200", "elsewhere 9000", "SERVER", "restart reported",
+                 "settled", "repeat 202", "beats 10"},
+                {}, 1);
     // After a start, reported or proven, a datagram of the old count that the
     // network held back or repeated is the old count's copy: the same place
     // and bytes as a message taken in the old count, whatever the new count

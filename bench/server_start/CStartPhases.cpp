@@ -1,0 +1,126 @@
+#include "CStartPhases.h"
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QRegularExpression>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <cstdio>
+
+namespace {
+const char *const kConnection = "bare read";
+
+// Every column of every row fetched, as the start fetches them.
+int fetchAll(QSqlQuery &query)
+{
+    int rows = 0;
+    while (query.next()) {
+        for (int column = 0; column < 4; ++column)
+            query.value(column).toString();
+        ++rows;
+    }
+    return rows;
+}
+
+template<typename Read>
+double timedRead(const QString &databaseFile, Read read)
+{
+    double ms = -1;
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
+        database.setDatabaseName(databaseFile);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (database.open()) {
+            QSqlQuery query(database);
+            query.setForwardOnly(true);
+            QElapsedTimer clock;
+            clock.start();
+            if (read(query))
+                ms = clock.nsecsElapsed() / 1e6;
+        }
+    }
+    QSqlDatabase::removeDatabase(QLatin1String(kConnection));
+    return ms;
+}
+} // namespace
+
+QList<CStartPhases::Line> &CStartPhases::lines()
+{
+    static QList<Line> kept;
+    return kept;
+}
+
+void CStartPhases::capture()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("zyn.server.timing.debug=true"));
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        static const QRegularExpression startLine(QStringLiteral("^(\\d+) ms: start: (.*)$"));
+        const QRegularExpressionMatch match = startLine.match(message);
+        if (match.hasMatch())
+            lines().append({match.captured(1).toLongLong(), match.captured(2)});
+        else if (type != QtDebugMsg && type != QtInfoMsg)
+            std::fprintf(stderr, "%s\n", qPrintable(message));
+    });
+}
+
+int CStartPhases::countIn(const QString &what)
+{
+    return what.section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+double CStartPhases::bareNewestRows(const QString &databaseFile, int rows)
+{
+    return timedRead(databaseFile, [rows](QSqlQuery &query) {
+        query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Order By rowid Desc Limit ?"));
+        query.addBindValue(rows);
+        return query.exec() && fetchAll(query) == rows;
+    });
+}
+
+double CStartPhases::bareControllerRows(const QString &databaseFile, qint64 before, int controller, int rows)
+{
+    return timedRead(databaseFile, [=](QSqlQuery &query) {
+        query.prepare(QStringLiteral("Select Action,atime,content,controller,rowid From syslog "
+                                     "Where controller = ? And rowid < ? Order By rowid Desc Limit ?"));
+        query.addBindValue(QString::number(controller));
+        query.addBindValue(before);
+        query.addBindValue(rows);
+        return query.exec() && fetchAll(query) == rows;
+    });
+}
+
+QList<CStartPhases::Phase> CStartPhases::measured(const QString &databaseFile, qint64 lapBoundaryRowid,
+                                                  int lapController)
+{
+    QList<Phase> phases;
+    const QList<Line> &kept = lines();
+    for (int i = 1; i < kept.size(); ++i) {
+        Phase phase{kept.at(i).what, double(kept.at(i).ms - kept.at(i - 1).ms)};
+        if (phase.what.endsWith(QLatin1String(" rows read")))
+            phase.bareMs = bareNewestRows(databaseFile, countIn(phase.what));
+        else if (phase.what.contains(QLatin1String("last laps read back")) && countIn(phase.what) > 0)
+            phase.bareMs = bareControllerRows(databaseFile, lapBoundaryRowid, lapController, countIn(phase.what));
+        phases.append(phase);
+    }
+    return phases;
+}
+
+QStringList CStartPhases::linesOf(const QList<Phase> &phases)
+{
+    QStringList out;
+    for (const Phase &phase : phases)
+        out << QStringLiteral("phase\t%1\t%2\t%3").arg(phase.ms, 0, 'f', 1).arg(phase.bareMs, 0, 'f', 1).arg(phase.what);
+    return out;
+}
+
+QList<CStartPhases::Phase> CStartPhases::phasesOf(const QStringList &lines)
+{
+    QList<Phase> phases;
+    for (const QString &line : lines) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() == 4 && fields.first() == QLatin1String("phase"))
+            phases.append({fields.at(3), fields.at(1).toDouble(), fields.at(2).toDouble()});
+    }
+    return phases;
+}

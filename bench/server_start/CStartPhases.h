@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The start's cost phase by phase, as the server's own timing lines tell
+// it (zyn.server.timing), each read of rows beside a bare read of as many
+// of the same rows: the rows' columns fetched on a connection of its own,
+// nothing made of them.
+class CStartPhases
+{
+public:
+    struct Phase
+    {
+        QString what;
+        double ms = 0;
+        // The bare read of the same rows; negative: the phase reads none.
+        double bareMs = -1;
+    };
+
+    // Turns the timing lines on and keeps the start's, from now on.
+    static void capture();
+    // The phases since capture(), the bare reads done on the database file.
+    static QList<Phase> measured(const QString &databaseFile, qint64 lapBoundaryRowid, int lapController);
+    // One line each, as the child hands them to the bench.
+    static QStringList linesOf(const QList<Phase> &phases);
+    static QList<Phase> phasesOf(const QStringList &lines);
+
+private:
+    struct Line
+    {
+        qint64 ms = 0;
+        QString what;
+    };
+    static QList<Line> &lines();
+    static int countIn(const QString &what);
+    static double bareNewestRows(const QString &databaseFile, int rows);
+    static double bareControllerRows(const QString &databaseFile, qint64 before, int controller, int rows);
+};

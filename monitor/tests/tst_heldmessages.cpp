@@ -240,6 +240,32 @@ private slots:
         QTRY_VERIFY(!held()->isVisible());
     }
 
+    // The server's record starts where the station's last one ended, so it
+    // tells again the fire and the reset the station showed live before
+    // the gap: that fire was on screen, and is not told as one nobody saw.
+    void fireSeenLiveIsNotToldAsUnseen()
+    {
+        CRecordingMessageSink sink;
+        QVERIFY(open(true));
+        QVERIFY(showAt(QSize(1280, 800)));
+        const QJsonObject fire = deviceEvent(CodeA, FireCategory, 1, QStringLiteral("08:00:01"));
+        const QJsonObject reset = controllerEvent(ResetCode, 1, QStringLiteral("08:00:30"));
+        for (const QJsonObject &event : {fire, reset}) {
+            m_server->log(event);
+            m_server->send(event);
+        }
+        QTRY_COMPARE(filedTimes(CodeA).size(), 1);
+        QTRY_COMPARE(m_window->topWidget()->eventCount(FireCategory), 0);
+        QVERIFY(cut());
+        m_server->log(deviceEvent(CodeB, FaultCategory, 1, QStringLiteral("08:10:01")));
+        QVERIFY(logInAgain({deviceEvent(CodeB, FaultCategory, 1, QStringLiteral("08:10:01"))}));
+        QTRY_VERIFY(held()->isHolding());
+        const QString text = held()->heldTexts().join(QLatin1Char('|'));
+        QVERIFY2(text.startsWith(QStringLiteral("断线期间服务器记录的1条事件")), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("火警")), qPrintable(text));
+        QVERIFY(!held()->styleSheet().contains(QStringLiteral("red")));
+    }
+
     // A return with nothing filed asks for no click: the status bar tells it.
     void nothingFiledIsNotHeld()
     {

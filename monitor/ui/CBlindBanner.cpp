@@ -28,7 +28,7 @@ void CBlindBanner::onLiveChanged(bool live)
         m_bListClosed = false;
         // A record cut short is told again whole from the same place.
         m_bAnotherLog = false;
-        m_gapFires.takeEnded();
+        m_gapFires.forgetRecord();
         if (m_bReturning)
             emit sendConnectStatus(tr("已恢复与服务器的连接，画面显示当前状态"), false, 1);
         return;
@@ -61,11 +61,22 @@ void CBlindBanner::onCurrentListClosed()
     tellRecord();
 }
 
+// A code of the system events' table is one, as the project reads it.
+static bool isSystemEvent(const CEvent &event)
+{
+    return CSysConfig::instance().eventConfig().m_mapSystemEvents.contains(event.m_nEventCode);
+}
+
 void CBlindBanner::onServerHistoryRow(QVariant row)
 {
     const CEvent event = CEvent::fromVariant(row);
-    // A code of the system events' table is one, as the project reads it.
-    m_gapFires.note(event, CSysConfig::instance().eventConfig().m_mapSystemEvents.contains(event.m_nEventCode));
+    m_gapFires.note(event, isSystemEvent(event));
+}
+
+void CBlindBanner::onLiveRow(QVariant row)
+{
+    const CEvent event = CEvent::fromVariant(row);
+    m_gapFires.noteLive(event, isSystemEvent(event));
 }
 
 // The count comes first: the rest is the same at every return.  Told only

@@ -34,6 +34,8 @@ public slots:
     void onCurrentListClosed();
     // A row of the server's record of the gap, as the link received it.
     void onServerHistoryRow(QVariant row);
+    // An event the link received live or in a list of current events.
+    void onLiveRow(QVariant row);
     // The record is of a log other than the one the station's place was in.
     void onServerHistoryOfAnotherLog() { m_bAnotherLog = true; }
 

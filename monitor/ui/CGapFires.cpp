@@ -2,6 +2,8 @@
 
 #include "CEventIdentity.h"
 
+#include <QStringList>
+
 #include <algorithm>
 #include <utility>
 
@@ -17,16 +19,37 @@ bool sameDevice(const CEvent &one, const CEvent &other)
 }
 } // namespace
 
+bool CGapFires::isKept(const CEvent &event, bool systemEvent)
+{
+    return systemEvent ? event.m_nEventCode == ResetCode : event.m_nEventType == FireType;
+}
+
+// What tells one occurrence from another: the record tells an event with
+// the time the server logged it with, as it told it live.
+QString CGapFires::identity(const CEvent &event)
+{
+    return QStringList{QString::number(event.m_nEventCode),      QString::number(event.m_nEventType),
+                       QString::number(event.m_nOccurred),       QString::number(event.m_nSourceController),
+                       QString::number(event.m_nControllerId),   event.m_strDeviceCode,
+                       QString::number(event.m_nLoopNumber),     QString::number(event.m_nDeviceAddress),
+                       event.m_strEventTime}
+        .join(QLatin1Char('|'));
+}
+
+void CGapFires::noteLive(const CEvent &event, bool systemEvent)
+{
+    if (!isKept(event, systemEvent) || m_seenLive.size() >= MaxSeen)
+        return;
+    m_seenLive.insert(identity(event));
+}
+
 void CGapFires::note(const CEvent &row, bool systemEvent)
 {
-    if (systemEvent) {
-        if (row.m_nEventCode == ResetCode)
-            end(row, true);
+    if (!isKept(row, systemEvent) || m_seenLive.contains(identity(row)))
         return;
-    }
-    if (row.m_nEventType != FireType)
-        return;
-    if (row.m_nOccurred == 1)
+    if (systemEvent)
+        end(row, true);
+    else if (row.m_nOccurred == 1)
         m_burning.append(row);
     else if (row.m_nOccurred == 0)
         end(row, false);
@@ -46,9 +69,16 @@ void CGapFires::end(const CEvent &ending, bool byReset)
 
 QList<CEvent> CGapFires::takeEnded()
 {
+    m_seenLive.clear();
     m_burning.clear();
     QList<CEvent> ended = std::exchange(m_ended, {});
     std::stable_sort(ended.begin(), ended.end(),
                      [](const CEvent &one, const CEvent &other) { return one.m_strEventTime < other.m_strEventTime; });
     return ended;
+}
+
+void CGapFires::forgetRecord()
+{
+    m_burning.clear();
+    m_ended.clear();
 }

@@ -478,6 +478,7 @@ void MainWindow::connectServerRecord()
     connect(m_pBlindBanner, &CBlindBanner::sendConnectStatus, m_pStatusBar, &StatusBar::onConnectStatus, unique);
     connect(m_pBlindBanner, &CBlindBanner::holdMessage, m_pTopWidget, &QTopWidget::holdMessage, unique);
     connect(socket, &CClientSocket::receiveServerHistory, m_pBlindBanner, &CBlindBanner::onServerHistoryRow, unique);
+    connect(socket, &CClientSocket::receiveServerData, m_pBlindBanner, &CBlindBanner::onLiveRow, unique);
     connect(socket, &CClientSocket::serverHistoryOfAnotherLog, m_pBlindBanner,
             &CBlindBanner::onServerHistoryOfAnotherLog, unique);
     m_pTopWidget->onLiveChanged(socket->isLive());

@@ -561,7 +561,8 @@ void CClient::handleLogin(QTcpSocket *socket, const QString &number, const QVari
     Q_UNUSED(number)
     const UserInfo user = UserInfo::fromVariant(data);
     const ClientAccount *account = clientAccounts.value(user.m_strUserName);
-    const CLoginGuard::Attempt attempt{user.m_strUserName, peerText(), account != nullptr};
+    const CLoginGuard::Attempt attempt{user.m_strUserName, peerText(), account != nullptr,
+                                       CLoginGuard::triedDigest(user.m_strUserName, user.m_strPassword)};
     if (loginGuard().waitMs(this, attempt) > 0) {
         holdLogin(data, attempt);
         return;

@@ -2,7 +2,9 @@
 
 #include "COperationLog.h"
 
+#include <QCryptographicHash>
 #include <QHostAddress>
+#include <QRandomGenerator>
 #include <QTimerEvent>
 
 #include <iterator>
@@ -182,8 +184,20 @@ void CLoginGuard::scheduleHead(const QString &line)
     m_turns.add(head, turnWaitMs(m_holders.value(head).attempt));
 }
 
+QByteArray CLoginGuard::triedDigest(const QString &account, const QString &password)
+{
+    static const QByteArray salt = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+    return QCryptographicHash::hash(salt + account.toUtf8() + '\n' + password.toUtf8(), QCryptographicHash::Sha256);
+}
+
 void CLoginGuard::failed(const Attempt &attempt)
 {
+    const QString addressRecord = attempt.known ? addressKey(attempt.address) : namesKey(attempt.address);
+    if (!attempt.tried.isEmpty()) {
+        const auto last = m_addressRuns.constFind(addressRecord);
+        if (last != m_addressRuns.cend() && last->lastTried == attempt.tried)
+            return;
+    }
     m_stations.failed(attempt.address);
     if (attempt.known) {
         const QString key = accountKey(attempt.account);
@@ -196,8 +210,9 @@ void CLoginGuard::failed(const Attempt &attempt)
             fail(run, hosts, attempt.address);
         }
     }
-    const QString key = attempt.known ? addressKey(attempt.address) : namesKey(attempt.address);
-    fail(addressRun(key), key, attempt.address);
+    Run &own = addressRun(addressRecord);
+    fail(own, addressRecord, attempt.address);
+    own.lastTried = attempt.tried;
     if (!m_sweepTimer.isActive())
         m_sweepTimer.start(qMax(1000, m_timing.quietMs / 4), this);
 }

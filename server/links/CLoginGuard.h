@@ -6,6 +6,7 @@
 #include "CTrustedStations.h"
 
 #include <QBasicTimer>
+#include <QByteArray>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QList>
@@ -80,6 +81,9 @@ public:
         QString account;
         QString address;
         bool known = false;
+        // A digest of the account and the password tried (triedDigest);
+        // empty when not known.
+        QByteArray tried;
     };
     static const int kMaxAddressRecords = 4096;
     static constexpr int kHostsCountedAsOne = 16;
@@ -93,6 +97,9 @@ public:
     // The record of the failures of an IPv6 address's /64 as accounts;
     // empty for an IPv4 address.
     static QString hostsOf(const QString &address);
+    // What a failed login keeps of its password: a digest salted anew at
+    // each start, so that the same wrong password sent again is known.
+    static QByteArray triedDigest(const QString &account, const QString &password);
 
     // How long the connection's login must still wait; 0 when it is tested now.
     qint64 waitMs(QObject *connection, const Attempt &attempt);
@@ -113,6 +120,10 @@ public:
             return CPendingPeers::Standing::FailedLately;
         return isHostOfMany(address) ? CPendingPeers::Standing::NeighbourOfGuessers : CPendingPeers::Standing::Unknown;
     }
+    // A failed login; the same wrong password sent again from the address
+    // as its last one (a station retrying what it has stored, as after a
+    // change of the password) tells a guesser nothing new and is no further
+    // failure.
     void failed(const Attempt &attempt);
     void succeeded(const Attempt &attempt);
     bool isTrusted(const Attempt &attempt) const
@@ -138,6 +149,8 @@ private:
         QString lastAddress;
         // Every failure came from firstAddress.
         bool oneAddress = true;
+        // Of an address's record: the digest of its last failed login.
+        QByteArray lastTried;
         // Of a /64's record: its addresses that failed (up to one more than
         // kHostsCountedAsOne: one of them may be the address asking).
         QSet<QString> hosts;

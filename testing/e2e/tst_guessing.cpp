@@ -542,6 +542,40 @@ private slots:
                  site->dailyLog().right(3000).constData());
     }
 
+    void storedPasswordRetriedIsNoGuessing_data()
+    {
+        QTest::addColumn<bool>("samePassword");
+        QTest::addColumn<bool>("noticed");
+        QTest::newRow("the stored password three times") << true << false;
+        QTest::newRow("three passwords") << false << true;
+    }
+
+    // A station logged in, then its account's password was changed: the
+    // station retries the password it has stored, refused each time.  That
+    // is no guessing: the server's window is not told the password is being
+    // guessed.  Three different wrong passwords are.
+    void storedPasswordRetriedIsNoGuessing()
+    {
+        QFETCH(bool, samePassword);
+        QFETCH(bool, noticed);
+        CAlarmSite site;
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        const QHostAddress station(QStringLiteral("127.0.9.1"));
+        QVERIFY(stationLoginMs(station, QStringLiteral("duty")) >= 0);
+        for (int retry = 1; retry <= 3; ++retry) {
+            CFakeMonitorClient retrying;
+            QVERIFY(retrying.connectTo(SystemPorts::clientProtocol, station));
+            retrying.login(QStringLiteral("duty"), samePassword ? QStringLiteral("old") : QStringLiteral("old%1").arg(retry));
+            QVERIFY(QTest::qWaitFor([&] { return retrying.commands().contains(QStringLiteral("LogFailed")); }, Patience));
+        }
+        const QByteArray notice = "its password is being guessed";
+        // The notice would come with the third failure; a right login after
+        // it shows the server went past that moment.
+        QVERIFY(stationLoginMs(QHostAddress(QStringLiteral("127.0.9.2")), QStringLiteral("watch")) >= 0);
+        QVERIFY2(QTest::qWaitFor([&] { return site.dailyLog().contains(notice) == noticed; }, noticed ? Patience : 0),
+                 site.dailyLog().right(3000).constData());
+    }
+
     void operatorsLogInBesideWrongNames_data()
     {
         QTest::addColumn<int>("addresses");

@@ -1,6 +1,7 @@
 #include "CLogWriter.h"
 
 #include "CLogIdentity.h"
+#include "CLogTimes.h"
 #include "CTransactionGuard.h"
 
 #include <QSqlError>
@@ -118,6 +119,7 @@ bool CLogWriter::openFor(const LogBatch &batch)
         qWarning() << "System log: full synchronous mode refused:" << pragma.lastError().text();
     m_counts.open(m_database);
     m_controllers.open(m_database);
+    m_logsTimes = CLogTimes::open(m_database);
     m_identity = CLogIdentity::open(m_database, true);
     return true;
 }
@@ -151,8 +153,10 @@ LogBatchResult CLogWriter::write(const LogBatch &batch, const std::function<void
     if (!transaction.isActive())
         return result;
     QSqlQuery query(m_database);
-    if (!query.prepare(QStringLiteral(
-            "Insert Into syslog (Action,atime,content,controller,user) Values (?,?,?,?,?)"))) {
+    if (!query.prepare(m_logsTimes ? QStringLiteral("Insert Into syslog (Action,atime,content,controller,user,logged) "
+                                                    "Values (?,?,?,?,?,?)")
+                                   : QStringLiteral("Insert Into syslog (Action,atime,content,controller,user) "
+                                                    "Values (?,?,?,?,?)"))) {
         qWarning() << "System log cannot prepare its insert:" << query.lastError().text();
         return result;
     }
@@ -162,6 +166,8 @@ LogBatchResult CLogWriter::write(const LogBatch &batch, const std::function<void
         query.bindValue(2, row->content);
         query.bindValue(3, row->controller);
         query.bindValue(4, row->user);
+        if (m_logsTimes)
+            query.bindValue(5, row->logged > 0 ? QVariant(row->logged) : QVariant(QVariant::LongLong));
         if (!query.exec()) {
             result.refused.insert(row.key(), query.lastError().text());
             continue;

@@ -109,4 +109,6 @@ private:
     CLinkCounts m_counts;
     CLogControllers m_controllers;
     QString m_identity;
+    // The log keeps when each row was logged (CLogTimes).
+    bool m_logsTimes = false;
 };

@@ -4,8 +4,10 @@
 #include "CEventCatalog.h"
 #include "CLogCommitGate.h"
 #include "CLogIdentity.h"
+#include "CLogTimes.h"
 #include "CReplayStart.h"
 #include "CRowDetail.h"
+#include "CServerClock.h"
 #include "CServerContext.h"
 #include "ServerTiming.h"
 #include "ProtocolKeys.h"
@@ -61,6 +63,8 @@ void CSysLog::openDatabase(const QString &folder)
     } else if (context.databaseUsableHere()) {
         m_identity = CLogIdentity::open(context.database, false);
     }
+    if (context.databaseUsableHere())
+        m_lastLogged = CLogTimes::newestLogged(context.database);
 }
 
 int CSysLog::msToNextCommit() const
@@ -352,7 +356,10 @@ bool CSysLog::writeEvent(const CEvent &event)
         m_capReported = true;
         return false;
     }
-    pending.insert(++nextId, rowFor(event));
+    SysLogRow row = rowFor(event);
+    m_lastLogged = qMax(m_lastLogged, CServerClock::nowSecs());
+    row.logged = m_lastLogged;
+    pending.insert(++nextId, row);
     ++m_changes;
     return true;
 }

@@ -168,6 +168,9 @@ private:
     CLogWriter m_writer;
     int m_setAside = 0;
     QString m_identity;
+    // The newest row's logged time: a row is never logged before it, so
+    // that a server clock set back never hides a row behind older ones.
+    qint64 m_lastLogged = 0;
     bool m_readOnlyReported = false;
     bool m_capReported = false;
 };

@@ -523,9 +523,9 @@ void CClient::logCommandSummary()
 // What the client missed while it was away, a page per request.
 void CClient::sendHistory(const QStringList &place, CEvent &record)
 {
-    if (!m_pEventProcess || place.size() != 2)
+    if (!m_pEventProcess || place.size() != 3)
         return;
-    const CClientHistory::Request request{place.at(0), place.at(1)};
+    const CClientHistory::Request request{place.at(0), place.at(1), place.at(2).toLongLong()};
     const CClientHistory::Answer answer = CClientHistory::answer(m_pEventProcess->systemLog(), request);
     for (const CEvent &event : answer.events)
         if (!sendMessage(CClientProtocol::nextMessageNumber(), CClientHistory::EventCommand, event.toVariant()))

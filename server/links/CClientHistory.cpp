@@ -1,7 +1,9 @@
 #include "CClientHistory.h"
 
 #include "CEventCatalog.h"
+#include "CLogTimes.h"
 #include "CRoutedEvent.h"
+#include "CServerClock.h"
 #include "CServerContext.h"
 #include "CSysLog.h"
 #include "ProtocolKeys.h"
@@ -11,6 +13,8 @@
 #include <QMutexLocker>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <cmath>
 
 namespace {
 const char *const kLoggedTimeFormat = "yyyy-MM-dd hh:mm:ss";
@@ -54,18 +58,28 @@ QString CClientHistory::markOf(const QString &identity, qint64 row)
     return identity + QLatin1Char('|') + atime + QLatin1Char('|') + QString::fromLatin1(digest);
 }
 
-// The row before the first one logged at or after that time; the newest
-// row when none was.
-qint64 CClientHistory::rowBefore(const CSysLog &log, const QString &loggedTime)
+qint64 CClientHistory::rowBeforeTime(const CSysLog &log, const QString &eventTime)
 {
-    if (!QDateTime::fromString(loggedTime, QLatin1String(kLoggedTimeFormat)).isValid())
+    if (!QDateTime::fromString(eventTime, QLatin1String(kLoggedTimeFormat)).isValid())
         return newestRow(log);
-    QSqlQuery query(CServerContext::instance().database);
-    query.prepare(QStringLiteral("Select Min(rowid) From syslog Where atime >= ?"));
-    query.addBindValue(loggedTime);
-    if (!query.exec() || !query.next() || query.value(0).isNull())
-        return newestRow(log);
-    return qMin(query.value(0).toLongLong() - 1, newestRow(log));
+    const qint64 first = CLogTimes::firstTimedFrom(CServerContext::instance().database, eventTime);
+    return first > 0 ? qMin(first - 1, newestRow(log)) : newestRow(log);
+}
+
+qint64 CClientHistory::rowBeforeGap(const CSysLog &log, qint64 awaySecs)
+{
+    const qint64 from = CServerClock::nowSecs() - awaySecs - kGapMarginSecs;
+    const qint64 first = CLogTimes::firstLoggedFrom(CServerContext::instance().database, from);
+    return first > 0 ? qMin(first - 1, newestRow(log)) : newestRow(log);
+}
+
+// Longer than any station has been away: the gap is the whole log.
+qint64 CClientHistory::awaySecsOf(const QJsonValue &told)
+{
+    constexpr double kLongestGapSecs = 200.0 * 366 * 24 * 3600;
+    if (!told.isDouble() || told.toDouble() < 0 || told.toDouble() != std::floor(told.toDouble()))
+        return -1;
+    return qint64(qMin(told.toDouble(), kLongestGapSecs));
 }
 
 qint64 CClientHistory::startAfter(const CSysLog &log, const Request &request, bool *otherLog)
@@ -76,11 +90,16 @@ qint64 CClientHistory::startAfter(const CSysLog &log, const Request &request, bo
     bool readable = false;
     const qint64 after = request.cursor.toLongLong(&readable);
     const bool inLog = readable && after >= 0 && after <= newestRow(log);
-    if (request.mark.isEmpty() ? inLog : inLog && request.mark == markOf(log.identity(), after))
+    const bool toldGap = request.awaySecs >= 0;
+    if (inLog && request.mark.isEmpty())
+        return toldGap ? qMin(after, rowBeforeGap(log, request.awaySecs)) : after;
+    if (inLog && request.mark == markOf(log.identity(), after))
         return after;
     *otherLog = true;
+    if (toldGap)
+        return rowBeforeGap(log, request.awaySecs);
     const QStringList parts = request.mark.split(QLatin1Char('|'));
-    return parts.size() == 3 ? rowBefore(log, parts.at(1)) : newestRow(log);
+    return parts.size() == 3 ? rowBeforeTime(log, parts.at(1)) : newestRow(log);
 }
 
 // The event as the routing sends it to the clients: the catalogue's group

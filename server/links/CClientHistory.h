@@ -3,6 +3,7 @@
 #include "CEvent.h"
 
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -26,11 +27,19 @@ class CSysLog;
 // The mark names the log (CLogIdentity) and the row at the cursor, so a
 // cursor in another log (another server at the same address, this one's
 // database restored from a backup, a place edited by hand) is never taken
-// for a place here: the answer then starts at the first row logged at or
-// after the time the mark's row was logged, where the client's record of
-// the log ended, and "n" is 1 in its end.  Without a mark only a cursor
-// beyond the log's end is known to be another log's; it gets the newest
-// cursor and "n" 1.
+// for a place here, and "n" is 1 in the answer's end.  A station cannot know
+// by a clock which rows of another log it missed: two machines' clocks need
+// not agree.  It tells in "g" how many seconds ago, on its own clock, its
+// record was last current, and the answer starts at the first row this
+// server logged, on its own clock, at or after its now less that gap: the
+// rows before were logged while the station was still told, the rows after
+// are what it cannot prove it had (it files a row it holds already once).
+// A place without a mark proves no log either: with "g" the answer starts
+// there or at the gap's start, whichever is earlier.  A station that tells
+// no gap (an older version) is answered as before: from the first row of
+// the earliest event time at or after the marked row's, from the newest
+// row when it has no mark and its cursor is beyond the log's end, and from
+// a cursor without a mark as it stands.
 //
 // Rows the server judged copies or late are left out, as are states it held
 // already when they came (the clients were not told them), values and what
@@ -45,11 +54,20 @@ public:
     static inline const QString EventCommand = QStringLiteral("HistoryEvent");
     static inline const QString EndCommand = QStringLiteral("HistoryEnd");
 
+    // Time the two clocks' whole seconds and a message's way may take from
+    // a gap the station measured.
+    static constexpr qint64 kGapMarginSecs = 5;
+
     struct Request
     {
         QString cursor;
         QString mark;
+        // Seconds since the station's record was last current, on its own
+        // clock; negative when it did not tell.
+        qint64 awaySecs = -1;
     };
+    // "g" of a request as it came: a whole number of seconds, else -1.
+    static qint64 awaySecsOf(const QJsonValue &told);
 
     struct Answer
     {
@@ -64,7 +82,7 @@ public:
     static Answer answer(const CSysLog &log, const Request &request, int maxEvents = kMaxEventsPerAnswer);
     static Answer answer(const CSysLog &log, const QString &cursor, int maxEvents = kMaxEventsPerAnswer)
     {
-        return answer(log, Request{cursor, QString()}, maxEvents);
+        return answer(log, Request{cursor, QString(), -1}, maxEvents);
     }
     // The members of the closing message.
     static QJsonObject endMembers(const Answer &answer);
@@ -78,5 +96,10 @@ private:
     // The row the answer starts after: the cursor's when the request names
     // a place of this log, else (otherLog) where the client's record ended.
     static qint64 startAfter(const CSysLog &log, const Request &request, bool *otherLog);
-    static qint64 rowBefore(const CSysLog &log, const QString &loggedTime);
+    // The row before the first one of the earliest event time at or after
+    // that time; the newest row when none is.
+    static qint64 rowBeforeTime(const CSysLog &log, const QString &eventTime);
+    // The row before the first one this server logged since the station
+    // was away; the newest row when none was.
+    static qint64 rowBeforeGap(const CSysLog &log, qint64 awaySecs);
 };

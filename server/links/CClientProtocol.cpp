@@ -218,7 +218,8 @@ QVariant CClientProtocol::decodeMessage(const QString &command, const QJsonObjec
         return QVariant::fromValue(user);
     }
     if (upper == CClientHistory::RequestCommand.toUpper())
-        return QStringList{jsonString(object, KeyL), jsonString(object, KeyM)};
+        return QStringList{jsonString(object, KeyL), jsonString(object, KeyM),
+                           QString::number(CClientHistory::awaySecsOf(object.value(KeyG)))};
     if (upper == QLatin1String("READVALUE")) {
         CEvent event;
         event.loop = jsonInt(object, KeyI);

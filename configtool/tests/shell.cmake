@@ -78,7 +78,8 @@ foreach(shape "one row" "a range by Shift+click" "rows apart by Ctrl+click" "two
         list(APPEND tst_cfgselectiontransfer_${series} "theSelectedRowsAloneGoBothWays:${series}, ${shape}")
     endforeach()
 endforeach()
-list(APPEND tst_cfgselectiontransfer_kor anUploadedEmptyAddressReadsEmpty:kor aDisplayTheControllerLacksIsLeftEmpty)
+list(APPEND tst_cfgselectiontransfer_kor anUploadedEmptyAddressReadsEmpty:kor aDisplayTheControllerLacksIsLeftEmpty
+    theSelectedKeysAloneComeBack theSelectedDisplaysAloneGoBothWays)
 list(APPEND tst_cfgselectiontransfer_orvx anUploadedEmptyAddressReadsEmpty:orvx)
 zyn_test(tst_cfgselectiontransfer PARTS kor orvx SOURCES tst_cfgselectiontransfer.cpp SimulatorWindowFixture.cpp
     SimulatorWindowFixture.h WindowTestProject.h WindowJourney.h NewProjectJourney.h BoxAnswers.h

@@ -41,6 +41,22 @@ class tst_CfgSelectionTransfer : public QObject, private SimulatorWindowFixture
         return clickNode(m_window->treeView(), loop1Node("1-")) && devicesShown();
     }
 
+    // Bus-control panel 1's keys as the database holds them.
+    static QStringList keyRows()
+    {
+        QStringList rows;
+        QSqlQuery query("select KeyNo, KeyType, DeviceType, ifnull(ZoneNo, ''), ifnull(EndZoneNo, ''), "
+                        "ifnull(DeviceNumber, ''), ifnull(EndDeviceNumber, '') from KeyInfo where ControllerID = 1 "
+                        "and PanelNo = 1 order by KeyNo");
+        while (query.next()) {
+            QStringList fields;
+            for (int i = 0; i < 7; ++i)
+                fields << query.value(i).toString();
+            rows << fields.join('|');
+        }
+        return rows;
+    }
+
     // The project of the series with its loop 1 in front, and controller 1's
     // simulator holding nothing.
     bool emptyControllerAndLoop(const QString &series)
@@ -279,6 +295,105 @@ private slots:
         QVERIFY2(again->text.startsWith("上传完成"), qPrintable(again->text));
         QTest::qWait(1500);
         QCOMPARE(loopRows(1, 1), afterDisplays);
+    }
+
+    // KorSeries: bus-control panel 1's sixteen keys downloaded undefined;
+    // keys 1 to 4 then given a device type in the window and saved; keys 1
+    // and 3 selected with Ctrl+click and uploaded: they are the controller's
+    // again, keys 2 and 4 keep the window's.
+    void theSelectedKeysAloneComeBack()
+    {
+        execute(korPanelRows(false));
+        openWindow();
+        QApplication::setActiveWindow(m_window.get());
+        QVERIFY(startSimulator(1, keepFile(1)));
+        QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
+        QVERIFY(m_sim.waitForOutput("record(s) of controller 1 taken"));
+        const QStringList controllerHeld = keyRows();
+        const QModelIndex panel = child(*m_window, child(*m_window, projectChild("1-"), "总线控制盘"), "总线控制盘1");
+        QVERIFY(clickNode(m_window->treeView(), panel));
+        auto *keys = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(keys && keys->isVisible());
+        for (int row = 0; row < 4; ++row)
+            QVERIFY(chooseInCell(keys, row, 2, "023", Qt::MatchStartsWith));
+        QVERIFY(clickSaving(loop1Node("1-")));
+        QVERIFY(clickNode(m_window->treeView(), panel));
+        keys = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        const QStringList local = keyRows();
+        for (int row = 0; row < 4; ++row)
+            QVERIFY(local.value(row) != controllerHeld.value(row));
+
+        CManager::resetWaiter();
+        keys->setFocus();
+        clickRow(keys, 0);
+        clickRow(keys, 2, Qt::ControlModifier);
+        QCOMPARE(selectedRows(keys), (QList<int>{0, 2}));
+        const auto uploaded = uploadShown("上传手动盘完成");
+        QVERIFY(uploaded);
+        QVERIFY2(uploaded->text.startsWith("上传手动盘完成"), qPrintable(uploaded->text));
+        QTRY_COMPARE_WITH_TIMEOUT(keyRows(), merged(controllerHeld, local, {0, 2}), 10000);
+    }
+
+    // KorSeries: addresses 2, 4, 6 and 8 of loop 1 made fire displays in the
+    // window and downloaded with the controller; each display's end zone
+    // then changed in the 火灾显示盘 table and saved; the first and the
+    // third selected with Ctrl+click and downloaded: the controller takes
+    // those two alone.  Changed again and saved, the same two uploaded: the
+    // project takes the controller's for those two alone.
+    void theSelectedDisplaysAloneGoBothWays()
+    {
+        QVERIFY(emptyControllerAndLoop("kor"));
+        for (int row : {1, 3, 5, 7})
+            QVERIFY(chooseInCell(devicesShown(), row, 4, "010", Qt::MatchStartsWith));
+        QVERIFY(clickSaving(projectChild("分区")));
+        QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
+        QVERIFY(m_sim.waitForOutput("record(s) of controller 1 taken"));
+        const QStringList controllerHeld = loopRows(1, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), controllerHeld, 5000);
+        const QList<int> displays{1, 3, 5, 7};
+        const QModelIndex node = child(*m_window, projectChild("1-"), "火灾显示盘");
+
+        const auto changed = [&](const QString &zone) {
+            if (!clickNode(m_window->treeView(), node))
+                return false;
+            auto *view = qobject_cast<QAbstractItemView *>(m_window->currentView());
+            if (!view || view->model()->rowCount() != 4)
+                return false;
+            for (int row = 0; row < 4; ++row) {
+                if (!chooseInCell(view, row, 5, zone, Qt::MatchStartsWith))
+                    return false;
+            }
+            return clickSaving(loop1Node("1-")) && clickNode(m_window->treeView(), node);
+        };
+        const auto chooseFirstAndThird = [this] {
+            auto *view = qobject_cast<QAbstractItemView *>(m_window->currentView());
+            view->setFocus();
+            clickRow(view, 0);
+            clickRow(view, 2, Qt::ControlModifier);
+            return selectedRows(view) == QList<int>{0, 2};
+        };
+        const QList<int> chosen{displays.at(0), displays.at(2)};
+
+        QVERIFY(changed("000002"));
+        const QStringList local = loopRows(1, 1);
+        for (int row : displays)
+            QVERIFY(local.value(row) != controllerHeld.value(row));
+        QVERIFY(chooseFirstAndThird());
+        const auto done = transfer("下载", "是否下载信息？", "下载完成");
+        QVERIFY(done);
+        QVERIFY2(done->text.contains("控制器已收下2条记录"), qPrintable(done->text));
+        QTRY_COMPARE_WITH_TIMEOUT(keptLoopRows(1), merged(local, controllerHeld, chosen), 5000);
+        const QStringList controllerNow = keptLoopRows(1);
+
+        QVERIFY(changed("000003"));
+        const QStringList again = loopRows(1, 1);
+        CManager::resetWaiter();
+        QVERIFY(chooseFirstAndThird());
+        const auto uploaded = uploadShown("上传完成");
+        QVERIFY(uploaded);
+        QVERIFY2(uploaded->text.startsWith("上传完成"), qPrintable(uploaded->text));
+        QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), merged(controllerNow, again, chosen), 10000);
+        QCOMPARE(keptLoopRows(1), controllerNow);
     }
 };
 

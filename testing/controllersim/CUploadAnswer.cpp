@@ -87,8 +87,17 @@ QStringList CUploadAnswer::keyGroups(const CDownloadedDevices &held, const Query
     for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
         if (it.key().first != query.place)
             continue;
+        // The keys the query names, by their numbers, and no other.
+        QStringList asked;
+        for (const QString &entry : it.value()) {
+            const int key = entry.trimmed().section(QLatin1Char(' '), 0, 0).toInt();
+            if (key >= query.first && key < query.first + query.range)
+                asked << entry;
+        }
+        if (asked.isEmpty())
+            continue;
         groups << QStringList{QString::number(held.controllerId()), QString::number(it.key().first),
-                              QString::number(it.key().second), it.value().join(QLatin1Char('+')),
+                              QString::number(it.key().second), asked.join(QLatin1Char('+')),
                               QStringLiteral("0"), QStringLiteral("0")}
                       .join(QLatin1Char('&'));
     }

@@ -6,7 +6,7 @@ QStringList COrderHistory::faultKinds()
             QStringLiteral("delay"),   QStringLiteral("restart"), QStringLiteral("silent"),
             QStringLiteral("still"),   QStringLiteral("timeset"), QStringLiteral("term"),
             QStringLiteral("kill"),    QStringLiteral("quiet"),   QStringLiteral("drop"),
-            QStringLiteral("startcopy"), QStringLiteral("stale")};
+            QStringLiteral("startcopy"), QStringLiteral("stale"),   QStringLiteral("lap")};
 }
 
 COrderHistory::COrderHistory(quint32 seed, const QSet<QString> &faults)

@@ -22,6 +22,9 @@ constexpr int StaleAtMost = 3;
 // A datagram held back this far behind the count is delivered before the
 // count goes on: the network reorders within the window.
 constexpr int HeldAtMost = 48;
+// The places one byte names: a network that holds up to a lap delivers a
+// datagram before the link numbered this many messages after it.
+constexpr int Lap = 256;
 constexpr int AckSize = 10;
 constexpr int AckSequenceOffset = 7;
 constexpr int FlushRounds = 40;
@@ -169,13 +172,21 @@ void COrderLink::transmit(const Message &message, quint8 sequence, quint32 decis
             return;
         }
         if (m_faults.delay && roll >= LossPercent && roll < LossPercent + HoldPercent) {
-            m_held.append({message, sequence});
+            if (m_faults.lap)
+                holdForLap(message, sequence, decision);
+            else
+                m_held.append({message, sequence});
             ++m_counts.held;
             return;
         }
         if (m_faults.duplicate && (decision >> 8) % 100 < DuplicatePercent) {
             ++m_counts.duplicated;
-            deliver(message, sequence);
+            if (m_faults.lap && (decision >> 12) % 2 == 0) {
+                ++m_counts.lateRepeats;
+                holdForLap(message, sequence, decision >> 13);
+            } else {
+                deliver(message, sequence);
+            }
         }
         holdCopyOfStart(message, sequence, decision);
     }
@@ -212,6 +223,15 @@ void COrderLink::releaseFarBehind()
 {
     for (int index = 0; index < m_held.size();) {
         const Held &one = m_held.at(index);
+        if (one.dueIndex >= 0) {
+            if (dueWithinLap(one, quint8(m_next - 1)))
+                deliverHeld(m_held.takeAt(index));
+            else if (m_numbered - one.message.index >= Lap - 1)
+                dropOutlived(index);
+            else
+                ++index;
+            continue;
+        }
         const bool due = one.releaseAt >= 0 ? m_inCount >= one.releaseAt && mayDeliverCopy(one, quint8(m_next - 1))
                                             : ((m_next - one.sequence) & 0xFF) >= HeldAtMost;
         if (due)
@@ -219,6 +239,38 @@ void COrderLink::releaseFarBehind()
         else
             ++index;
     }
+}
+
+// Held past the lap behind a message of a later count under its byte: the
+// network gave it up.
+void COrderLink::dropOutlived(int index)
+{
+    ++m_counts.lapOutlived;
+    m_held.removeAt(index);
+}
+
+// Most come back within the window, many later, up to the lap's end; a
+// resend is held from its own message's place, like the first send.
+void COrderLink::holdForLap(const Message &message, quint8 sequence, quint32 decision)
+{
+    const quint32 roll = mix(decision, 0x1A9, quint32(message.index));
+    const int delay = (roll & 1) != 0 ? 1 + int((roll >> 1) % (Window - 1))
+                                      : Window + int((roll >> 1) % (Lap - Window));
+    Held held{message, sequence};
+    held.dueIndex = message.index + delay;
+    m_held.append(held);
+}
+
+// Its time has come, and its acknowledgement can answer no other message:
+// within its count no other waits under its byte before a lap; of an
+// earlier count, it comes only while none of the link's count does.
+bool COrderLink::dueWithinLap(const Held &held, quint8 numbering)
+{
+    if (m_numbered < held.dueIndex)
+        return false;
+    if (held.message.count == m_count)
+        return true;
+    return mayDeliverCopy(held, numbering);
 }
 
 // The server acknowledges a copy by its byte alone, which would end a
@@ -232,7 +284,10 @@ bool COrderLink::mayDeliverCopy(const Held &copy, quint8 numbering) const
 void COrderLink::deliverHeld(const Held &held)
 {
     deliver(held.message, held.sequence);
-    if (held.releaseAt >= 0)
+    const bool earlier = held.message.count < m_count;
+    m_counts.earlierCountArrivals += earlier && m_serverUp ? 1 : 0;
+    // Its acknowledgement is taken before the count numbers its byte again.
+    if (held.releaseAt >= 0 || earlier)
         settle();
 }
 
@@ -272,7 +327,8 @@ void COrderLink::release(quint32 salt)
     for (int index = held.size() - 1; index > 0; --index)
         held.swapItemsAt(index, int(mix(salt, quint32(index), 7) % quint32(index + 1)));
     for (const Held &one : qAsConst(held)) {
-        if (one.releaseAt >= 0 && !mayDeliverCopy(one, quint8(m_next)))
+        const bool gated = one.releaseAt >= 0 || (one.dueIndex >= 0 && one.message.count < m_count);
+        if (gated && !mayDeliverCopy(one, quint8(m_next)))
             m_held.append(one);
         else
             deliverHeld(one);
@@ -291,7 +347,9 @@ void COrderLink::restart(int loseFirst, bool reported, quint32 salt)
     settle();
     m_awaiting.clear();
     m_waiting.clear();
-    m_held.clear();
+    // What a network that holds up to a lap holds outlives the start.
+    m_held.erase(std::remove_if(m_held.begin(), m_held.end(), [](const Held &one) { return one.dueIndex < 0; }),
+                 m_held.end());
     if (reported && m_faults.stale)
         holdStaleCopies(salt);
     m_recentEvents.clear();
@@ -327,7 +385,10 @@ bool COrderLink::flush()
     m_reliable = true;
     bool done = false;
     for (int round = 0; round < FlushRounds && !done; ++round) {
-        release(quint32(round));
+        // What a network holds up to a lap stays held: it may still cross
+        // a start.
+        if (!m_faults.lap)
+            release(quint32(round));
         settle();
         pump();
         done = idle();

@@ -37,6 +37,11 @@ public:
         // What it held back or repeated of the old count still arrives
         // after a reported start.
         bool stale = false;
+        // It holds a datagram back, or repeats it late, until the link has
+        // numbered up to a full lap of messages after it, across starts
+        // too (heartbeats of earlier counts included), as the site guide
+        // says a network may.
+        bool lap = false;
     };
     // A message the server acknowledged: what its system-log row must name.
     struct Acknowledged
@@ -75,6 +80,10 @@ public:
         int lateAcks = 0;
         int startCopies = 0;
         int staleCopies = 0;
+        // Late repeats, and what arrived from an earlier count.
+        int lateRepeats = 0;
+        int earlierCountArrivals = 0;
+        int lapOutlived = 0;
     };
 
     // The server's port for controllers and where acknowledgements come.
@@ -149,6 +158,9 @@ private:
         // messages (or it releases what it holds); -1: until the count is
         // far past it.
         int releaseAt = -1;
+        // Of a network that holds up to a lap: it arrives before the link
+        // numbers its message of this index, a lap at most after its own.
+        int dueIndex = -1;
     };
 
     static quint32 mix(quint32 salt, quint32 a, quint32 b);
@@ -159,6 +171,10 @@ private:
     void transmit(const Message &message, quint8 sequence, quint32 decision);
     void deliver(const Message &message, quint8 sequence);
     void releaseFarBehind();
+    // A network that holds up to a lap: when the datagram comes back.
+    void holdForLap(const Message &message, quint8 sequence, quint32 decision);
+    bool dueWithinLap(const Held &held, quint8 numbering);
+    void dropOutlived(int index);
     bool mayDeliverCopy(const Held &copy, quint8 numbering) const;
     void deliverHeld(const Held &held);
     void holdCopyOfStart(const Message &message, quint8 sequence, quint32 decision);

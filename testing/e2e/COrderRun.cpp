@@ -42,6 +42,7 @@ COrderRun::COrderRun(const QSet<QString> &faults)
     network.delay = faults.contains(QStringLiteral("delay"));
     network.startCopy = faults.contains(QStringLiteral("startcopy"));
     network.stale = faults.contains(QStringLiteral("stale"));
+    network.lap = faults.contains(QStringLiteral("lap"));
     for (int index = 0; index < COrderHistory::linkCount(); ++index)
         m_links.emplace_back(new COrderLink(QHostAddress(QStringLiteral("127.0.0.%1").arg(index + 1)), network));
 }
@@ -495,6 +496,9 @@ COrderRun::Tally COrderRun::tally() const
         whole.network.lateAcks += counts.lateAcks;
         whole.network.startCopies += counts.startCopies;
         whole.network.staleCopies += counts.staleCopies;
+        whole.network.lateRepeats += counts.lateRepeats;
+        whole.network.earlierCountArrivals += counts.earlierCountArrivals;
+        whole.network.lapOutlived += counts.lapOutlived;
     }
     return whole;
 }

@@ -4,6 +4,14 @@
 #include "CSysConfig.h"
 #include "EventRecord.h"
 
+namespace {
+// A code of the system events' table is one, as the project reads it.
+bool isSystemEvent(const CEvent &event)
+{
+    return CSysConfig::instance().eventConfig().m_mapSystemEvents.contains(event.m_nEventCode);
+}
+} // namespace
+
 CBlindBanner::CBlindBanner(EventRecord *runLog, QWidget *parent)
     : QLabel(parent)
     , m_pRunLog(runLog)
@@ -59,12 +67,6 @@ void CBlindBanner::onCurrentListClosed()
 {
     m_bListClosed = true;
     tellRecord();
-}
-
-// A code of the system events' table is one, as the project reads it.
-static bool isSystemEvent(const CEvent &event)
-{
-    return CSysConfig::instance().eventConfig().m_mapSystemEvents.contains(event.m_nEventCode);
 }
 
 void CBlindBanner::onServerHistoryRow(QVariant row)

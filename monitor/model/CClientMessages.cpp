@@ -40,11 +40,14 @@ QByteArray CClientMessages::build(const QString &command, const QVariant &data, 
     } else if (upper == QLatin1String("DATARECEIVED")) {
         object.insert(KeyV, QCoreApplication::translate("CClientSocket", "OK"));
     } else if (upper == QLatin1String("GETHISTORY")) {
-        // The cursor, and the mark the server handed with it when it has one.
+        // The cursor, and the mark the server handed with it when it has one;
+        // the seconds since the record was last current when they are known.
         const CEvent place = CEvent::fromVariant(data);
         object.insert(KeyL, place.m_strDeviceText);
         if (!place.m_strDeviceCode.isEmpty())
             object.insert(KeyM, place.m_strDeviceCode);
+        if (place.m_nEventCode >= 0)
+            object.insert(KeyG, place.m_nEventCode);
     } else if (upper == QLatin1String("SETCONTROL")) {
         const CEvent event = CEvent::fromVariant(data);
         object.insert(KeyD, event.m_nControllerId);

@@ -12,6 +12,8 @@
 #include <QTimerEvent>
 #include <QtDebug>
 
+#include <limits>
+
 quint8 loginState = 0;
 
 namespace {
@@ -240,6 +242,8 @@ void CClientSocket::handleMessage(const QByteArray &raw)
     }
     const bool ownLogin = m_bReloginPending && command == QLatin1String("LogOK");
     noteAnswer(command);
+    if (m_bLive && m_bRecordCurrent)
+        m_places[m_strHost].currentAt = QDateTime::currentSecsSinceEpoch();
     if (command == QLatin1String("NewEvent"))
         handleEvent(object);
     else if (command == QLatin1String("HistoryEvent"))
@@ -258,6 +262,12 @@ void CClientSocket::askForHistory()
     CEvent request;
     request.m_strDeviceText = place.cursor;
     request.m_strDeviceCode = place.mark;
+    // A clock set back since is away no time: the server's margin covers it.
+    request.m_nEventCode = place.currentAt > 0
+                               ? int(qBound<qint64>(0, QDateTime::currentSecsSinceEpoch() - place.currentAt,
+                                                    std::numeric_limits<int>::max()))
+                               : -1;
+    m_bRecordCurrent = false;
     sendMessage(QStringLiteral("GetHistory"), QVariant::fromValue(request));
     if (!place.cursor.isEmpty())
         emit serverRecordAwaited();
@@ -271,15 +281,17 @@ void CClientSocket::handleHistoryEnd(const QJsonObject &object)
         return;
     if (object.value(ProtocolKeys::KeyN).toInt() == 1)
         emit serverHistoryOfAnotherLog();
-    const HistoryPlace place{end.m_strDeviceText, end.m_strDeviceCode};
     const HistoryPlace held = m_places.value(m_strHost);
-    const bool moved = place.cursor != held.cursor || place.mark != held.mark;
-    if (moved) {
-        m_places.insert(m_strHost, place);
-        emit historyPlaceMoved(m_strHost, place.cursor, place.mark);
-    }
+    const bool moved = end.m_strDeviceText != held.cursor || end.m_strDeviceCode != held.mark;
     // More is asked for only from a place further on: never the same again.
     const bool more = end.m_nOccurred == 1 && moved;
+    // Until the last part the gap is not filed: its start stands.
+    const HistoryPlace place{end.m_strDeviceText, end.m_strDeviceCode,
+                             more ? held.currentAt : QDateTime::currentSecsSinceEpoch()};
+    m_bRecordCurrent = !more;
+    m_places.insert(m_strHost, place);
+    if (moved || !more)
+        emit historyPlaceMoved(m_strHost, place.cursor, place.mark);
     emit serverHistoryEnded(end.m_nValue, more);
     if (more)
         askForHistory();

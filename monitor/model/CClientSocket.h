@@ -50,10 +50,16 @@ public:
     // Where in a server's log the station's record stands: the cursor the
     // server handed it and the mark that names the log and the row there
     // (empty from a server whose log has no name).
+    // With it, when (seconds since 1970 on the station's own clock) the
+    // record was last current: the server's record of the gap was filed
+    // and the server was heard since (0: not known).  In another log the
+    // server finds the gap by how long ago that was, not by a time of
+    // another machine's clock.
     struct HistoryPlace
     {
         QString cursor;
         QString mark;
+        qint64 currentAt = 0;
     };
     // Where in the current server's log the station's record stands; empty
     // when the server never told it.
@@ -61,6 +67,7 @@ public:
     // Where the station's record stood in that server's log when it last
     // ran (kept in its settings): one place per server.
     void setHistoryPlace(const QString &host, const HistoryPlace &place) { m_places.insert(host, place); }
+    HistoryPlace historyPlace(const QString &host) const { return m_places.value(host); }
     // Counts the connections made: answers belong to the connection they came on.
     int connectionNumber() const { return m_nConnectionNumber; }
     // The station's monotonic clock in milliseconds, which stamps every
@@ -156,5 +163,8 @@ private:
     // the next; a lost connection drops them.
     CJsonFramer m_framer;
     bool m_bLive = false;
+    // The server's record of the gap before this connection was filed: what
+    // the server says from now on keeps the record current.
+    bool m_bRecordCurrent = false;
     QHash<QString, HistoryPlace> m_places;
 };

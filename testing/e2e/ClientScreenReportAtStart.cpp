@@ -2,7 +2,8 @@
 // CMakeLists.txt): with ZYN_SCREEN_REPORT set to a file, the client writes
 // what its operator sees into that file a few times a second: the
 // first-alarm line, the rows of the event lists, the zones of the tree with
-// their marks and every device symbol of the pictures with its state. A
+// their marks, every device symbol of the pictures with its state and the
+// text of every line of words on screen (labels, the status bar's). A
 // site drill reads the file from outside while the client runs.
 #include "CDevice.h"
 #include "QDeviceEventModel.h"
@@ -19,6 +20,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QTimer>
 #include <QTreeWidgetItemIterator>
 #include <QWidget>
@@ -35,6 +37,20 @@ QJsonArray firstAlarmLines(QWidget *top)
             lines.append(label->text());
     }
     return lines;
+}
+
+QJsonArray shownTexts(QWidget *top)
+{
+    QJsonArray texts;
+    for (QLabel *label : top->findChildren<QLabel *>()) {
+        if (label->isVisible() && !label->text().isEmpty())
+            texts.append(label->text());
+    }
+    for (QStatusBar *bar : top->findChildren<QStatusBar *>()) {
+        if (bar->isVisible() && !bar->currentMessage().isEmpty())
+            texts.append(bar->currentMessage());
+    }
+    return texts;
 }
 
 QJsonArray eventRows(QWidget *top)
@@ -91,10 +107,12 @@ QJsonArray symbols(QWidget *top)
 
 void writeReport(const QString &path)
 {
-    QJsonArray lines, rows, zones, placed;
+    QJsonArray lines, rows, zones, placed, texts;
     for (QWidget *top : QApplication::topLevelWidgets()) {
         for (const auto &value : firstAlarmLines(top))
             lines.append(value);
+        for (const auto &value : shownTexts(top))
+            texts.append(value);
         for (const auto &value : eventRows(top))
             rows.append(value);
         for (const auto &value : treeZones(top))
@@ -105,7 +123,8 @@ void writeReport(const QString &path)
     const QJsonObject report{{QStringLiteral("firstAlarm"), lines},
                              {QStringLiteral("events"), rows},
                              {QStringLiteral("zones"), zones},
-                             {QStringLiteral("symbols"), placed}};
+                             {QStringLiteral("symbols"), placed},
+                             {QStringLiteral("texts"), texts}};
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return;

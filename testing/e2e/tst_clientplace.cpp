@@ -3,7 +3,10 @@
 // server and back, facing a server whose database was restored from a
 // backup, another server at the same address or a place edited by hand, the
 // client files every event of each gap once, and says so where the log is
-// not the one its place was in.
+// not the one its place was in.  Whatever the new server's clock says
+// beside the station's, and whatever the station kept of its place, the
+// gap's rows are filed once with the server's times and the station tells
+// how many it filed.
 
 #include "CAlarmSite.h"
 #include "CSerialEventSender.h"
@@ -11,7 +14,9 @@
 #include "SerialSiteSteps.h"
 
 #include <QFile>
+#include <QJsonArray>
 #include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -31,6 +36,49 @@ constexpr int Patience = 60000;
 constexpr int FilingPatience = 20000;
 const QString StopText = QStringLiteral("系统关机");
 const QString OtherLogText = QStringLiteral("不是本站上次所在的记录");
+const QString ClockOffsetVariable = QStringLiteral("ZYN_SERVER_CLOCK_OFFSET_S");
+const QRegularExpression FiledCountText(QStringLiteral("(\\d+)条事件已补入运行日志"));
+
+// A controller's six time bytes (year of the century first) of that moment.
+QByteArray timeBytes(const QDateTime &moment)
+{
+    const QDate date = moment.date();
+    const QTime time = moment.time();
+    QByteArray bytes;
+    for (const int part : {date.year() % 100, date.month(), date.day(), time.hour(), time.minute(), time.second()})
+        bytes.append(char(part));
+    return bytes;
+}
+
+// The counts of filed events the station's screen shows now.
+QList<int> filedCountsShown(const CAlarmSite &site)
+{
+    QList<int> counts;
+    for (const QJsonValue &text : site.clientScreen().value(QStringLiteral("texts")).toArray()) {
+        const QRegularExpressionMatch found = FiledCountText.match(text.toString());
+        if (found.hasMatch())
+            counts << found.captured(1).toInt();
+    }
+    return counts;
+}
+
+// (atime, action) of every row of the run log, oldest first.
+QList<QPair<QString, QString>> timedRunLog(const CAlarmSite &site)
+{
+    QList<QPair<QString, QString>> rows;
+    const QString file = site.folder().filePath(QStringLiteral("EventRec.db"));
+    {
+        QSqlDatabase reader = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("timed"));
+        reader.setDatabaseName(file);
+        if (reader.open()) {
+            QSqlQuery query(QStringLiteral("Select atime, action, content From EventRecord Order By id"), reader);
+            while (query.next())
+                rows.append({query.value(0).toString(), query.value(1).toString() + QLatin1Char(' ') + query.value(2).toString()});
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("timed"));
+    return rows;
+}
 
 // The lines of the shared config.ini that hold the client's places in its
 // servers' logs.
@@ -177,6 +225,18 @@ private:
         const int acknowledged = acknowledgements(*m_controller);
         m_controller->sendFrame(code, data);
         return waitForAcks(*m_controller, acknowledged + 1, Patience);
+    }
+
+    // A device event, or with the address 0 the controller's reset, stamped
+    // with the time of a controller whose clock is that far ahead of the
+    // machine's (set so by its server); its time as the server logs it.
+    QString sendAtClock(quint8 code, int address, int aheadSecs)
+    {
+        const QDateTime moment = QDateTime::currentDateTime().addSecs(aheadSecs);
+        QByteArray data = address == 0 ? CAlarmSite::controllerEventData(CAlarmSite::SerialControllerId)
+                                       : CAlarmSite::deviceEventData(CAlarmSite::SerialControllerId, 1, address);
+        data.replace(address == 0 ? 0 : 7, 6, timeBytes(moment));
+        return sendAcknowledged(code, data) ? moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
     }
 
     bool restartServer(const std::function<void()> &whileStopped)
@@ -344,6 +404,138 @@ private slots:
         // The next gap is filled from the place the server handed now.
         checkGapIsFiled([] {});
         QCOMPARE(rowsHolding(*m_site, OtherLogText), 1);
+    }
+
+    // The station comes back to another server at its address (one that
+    // logged a little before the gap, its clock ten minutes behind the
+    // station's or ahead), to its own server's database restored on a clock
+    // set back, or with its place kept without the mark: the gap's fire,
+    // reset and fault are each filed once with the server's times, what that
+    // server logged before the gap is not filed, and the count the station
+    // shows is the number of the server's rows it filed.
+    void gapIsFiledWhateverTheClocks_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<int>("serverAheadSecs");
+        QTest::newRow("another server, its clock 10 min behind") << "other server" << -600;
+        QTest::newRow("another server, its clock 10 min ahead") << "other server" << 600;
+        QTest::newRow("database restored, the clock set back 10 min") << "restored" << -600;
+        QTest::newRow("another server, the place's mark lost") << "mark lost" << 0;
+        QTest::newRow("another server, a place of the earlier version") << "earlier version" << 0;
+    }
+
+    void gapIsFiledWhateverTheClocks()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, serverAheadSecs);
+        const bool restored = change == QLatin1String("restored");
+        QVERIFY(prepareWithSerialController(*m_site, *m_controller));
+        writeRunLogQuickly(*m_site);
+        m_site->watchClientScreen();
+        m_sender.reset(new CSerialEventSender(*m_controller, Patience));
+        const QString database = m_site->folder().filePath(QStringLiteral("ZynServerSet.db"));
+        const QString kept = database + QStringLiteral(".kept");
+        QStringList loggedBefore;
+        if (!restored) {
+            // The other server's own log, a little before the gap.
+            m_site->setServerEnvironment(ClockOffsetVariable, QString::number(serverAheadSecs));
+            QVERIFY2(startServerAnswering(*m_site, *m_controller, Patience), qPrintable(m_site->diagnostics()));
+            // A fault that came and went: only a record of the gap could tell it.
+            loggedBefore << sendAtClock(Fault, m_nextAddress, serverAheadSecs);
+            QVERIFY(!sendAtClock(Restored, m_nextAddress++, serverAheadSecs).isEmpty());
+            QVERIFY(!loggedBefore.contains(QString()));
+            m_site->killServer();
+            QVERIFY(m_site->server()->waitForExit(Patience));
+            QVERIFY(QFile::rename(database, kept));
+            QVERIFY(m_site->folder().copyFromStaged(QStringLiteral("ZynServerSet.db")));
+            m_site->addControllerInWindow(CAlarmSite::SerialControllerId, QStringLiteral("serial"),
+                                          m_controller->portPath());
+            m_site->setServerEnvironment(ClockOffsetVariable, QStringLiteral("0"));
+        }
+        QVERIFY2(startServerAnswering(*m_site, *m_controller, Patience), qPrintable(m_site->diagnostics()));
+        QVERIFY2(startClientWithPlace(), qPrintable(m_site->diagnostics()));
+        if (restored) {
+            const QStringList place = placeLines(*m_site);
+            QVERIFY(restartServer([&] { QVERIFY(QFile::copy(database, kept)); }));
+            QVERIFY2(m_site->client()->waitUntil([&] { return placeLines(*m_site) != place; }, Patience),
+                     qPrintable(m_site->diagnostics()));
+        }
+        // Past what the other log holds: the place moves there at the next login.
+        for (int event = 0; event < 8; ++event)
+            QVERIFY(!sendAtClock(Fault, m_nextAddress++, 0).isEmpty());
+        QVERIFY2(m_site->client()->waitUntil([&] { return filedDeviceEvents(*m_site).size() >= 8; }, Patience),
+                 qPrintable(m_site->diagnostics()));
+        m_site->client()->stop();
+        QVERIFY(m_site->client()->waitForExit(Patience));
+        QVERIFY2(startClientWithPlace(), qPrintable(m_site->diagnostics()));
+        // A station that ran a while has told it was alive.
+        QVERIFY(m_site->client()->waitUntil(
+            [&] { return QFile::exists(m_site->folder().filePath(QStringLiteral("config1.cfg"))); }, Patience));
+        m_site->client()->stop();
+        QVERIFY(m_site->client()->waitForExit(Patience));
+
+        // The gap: the station is off, its server is replaced.
+        m_site->setServerEnvironment(ClockOffsetVariable, QString::number(serverAheadSecs));
+        QVERIFY(restartServer([&] {
+            QFile::remove(database);
+            QVERIFY(QFile::copy(kept, database));
+        }));
+        forgetMarks(change);
+        const QStringList inTheGap{sendAtClock(FireAlarm, m_nextAddress++, serverAheadSecs) + QStringLiteral(" 火警"),
+                                   sendAtClock(ControllerReset, 0, serverAheadSecs) + QStringLiteral(" 控制器事件 控制器复位"),
+                                   sendAtClock(Fault, m_nextAddress++, serverAheadSecs) + QStringLiteral(" 故障")};
+        QVERIFY(inTheGap.filter(QRegularExpression(QStringLiteral("^ "))).isEmpty());
+        const QList<QPair<QString, QString>> before = timedRunLog(*m_site);
+
+        QVERIFY2(startClient(), qPrintable(m_site->diagnostics()));
+        QVERIFY2(m_site->client()->waitUntil([&] { return !filedCountsShown(*m_site).isEmpty(); }, Patience),
+                 qPrintable(m_site->diagnostics()));
+        const int shown = filedCountsShown(*m_site).constFirst();
+        const QList<QPair<QString, QString>> after = timedRunLog(*m_site);
+        checkGapFiled(before, after, inTheGap, loggedBefore, shown);
+    }
+
+private:
+    // The mark a place kept is lost, or the place is as the earlier
+    // version kept it: one place, of the server last used, without a mark.
+    void forgetMarks(const QString &change)
+    {
+        QSettings settings(m_site->folder().filePath(QStringLiteral("config.ini")), QSettings::IniFormat);
+        for (const QString &key : settings.allKeys()) {
+            if (change == QLatin1String("mark lost") && key.endsWith(QLatin1String("/mark")))
+                settings.remove(key);
+            if (change == QLatin1String("earlier version") && key.endsWith(QLatin1String("/cursor"))) {
+                settings.setValue(QStringLiteral("ServerRecord/host"), key.section(QLatin1Char('/'), 1, 1));
+                settings.setValue(QStringLiteral("ServerRecord/cursor"), settings.value(key));
+            }
+        }
+        if (change == QLatin1String("earlier version"))
+            settings.remove(QStringLiteral("ServerRecords"));
+    }
+
+    // Each of the gap's rows (time, action and content) filed once at the
+    // server's time, none of what the server logged before the gap, and the
+    // count shown is the rows the run log took that the station did not
+    // write itself.
+    static void checkGapFiled(const QList<QPair<QString, QString>> &before,
+                              const QList<QPair<QString, QString>> &after, const QStringList &inTheGap,
+                              const QStringList &loggedBefore, int shown)
+    {
+        QStringList added;
+        QList<QPair<QString, QString>> left = before;
+        for (const auto &row : after)
+            if (!left.removeOne(row))
+                added << row.first + QLatin1Char(' ') + row.second;
+        const QString text = QString::number(shown) + QLatin1Char('\n') + added.join(QLatin1Char('\n'));
+        for (const QString &row : inTheGap) {
+            const auto filed = std::count_if(added.cbegin(), added.cend(),
+                                             [&](const QString &line) { return line.startsWith(row); });
+            QVERIFY2(filed == 1, qPrintable(row + QStringLiteral(" filed ") + QString::number(filed) + "\n" + text));
+        }
+        for (const QString &time : loggedBefore)
+            QVERIFY2(added.filter(time + QStringLiteral(" 故障")).isEmpty(), qPrintable(time + "\n" + text));
+        const QStringList own = added.filter(QRegularExpression(QStringLiteral("^\\S+ \\S+ (系统事件|控制器事件 网络通讯)")));
+        QVERIFY2(shown == added.size() - own.size(), qPrintable(text));
     }
 
 private:

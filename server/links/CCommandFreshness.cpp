@@ -4,6 +4,8 @@
 #include "MonotonicClock.h"
 #include "ProtocolKeys.h"
 
+#include <algorithm>
+
 
 qint64 CCommandFreshness::serverNowMs()
 {
@@ -21,6 +23,26 @@ void CCommandFreshness::noteArrival(const QJsonObject &object, qint64 receivedMs
     if (!m_bHasQuickest || difference < m_nQuickest) {
         m_nQuickest = difference;
         m_bHasQuickest = true;
+        m_run = SteadyRun();
+    } else if (steadyAbove(receivedMs, difference)) {
+        m_nQuickest = m_run.least;
+        m_run = SteadyRun();
     }
     m_nLastHeldMs = difference - m_nQuickest;
+}
+
+bool CCommandFreshness::steadyAbove(qint64 receivedMs, qint64 difference)
+{
+    if (difference - m_nQuickest <= m_freshMs) {
+        m_run = SteadyRun();
+        return false;
+    }
+    const bool joins = m_run.count > 0 && std::max(m_run.most, difference) - std::min(m_run.least, difference)
+                                              <= kSteadyJitterMs;
+    if (!joins)
+        m_run = SteadyRun{0, receivedMs, difference, difference};
+    ++m_run.count;
+    m_run.least = std::min(m_run.least, difference);
+    m_run.most = std::max(m_run.most, difference);
+    return m_run.count >= kSteadyMessages && receivedMs - m_run.sinceMs >= kSteadySpanMs;
 }

@@ -17,10 +17,23 @@
 // clocks that disagree, a clock set back or a time zone change nothing,
 // and no clock needs to be set.  A message of a station that stamps none
 // (an earlier version) has no age.
+//
+// A station whose monotonic clock stood still for a while (a machine
+// suspended and woken) stamps every later message as if held that long.
+// Held messages come in a crowd, read together once the hold ends, each
+// held less than the one before; a clock that stood still shows the same
+// excess on messages that keep arriving over seconds.  A run of such
+// messages in a row, kSteadyMessages at least over kSteadySpanMs at least,
+// gives the connection its new quickest: the station's commands are
+// carried out again within seconds, without a new login.
 class CCommandFreshness
 {
 public:
     static constexpr int DefaultFreshMs = 5000;
+    static constexpr int kSteadyMessages = 3;
+    static constexpr int kSteadySpanMs = 4000;
+    // How far the excess of steady messages may differ (the trips' jitter).
+    static constexpr int kSteadyJitterMs = 250;
 
     explicit CCommandFreshness(int freshMs = DefaultFreshMs)
         : m_freshMs(freshMs)
@@ -44,7 +57,20 @@ public:
     int freshMs() const { return m_freshMs; }
 
 private:
+    // Messages in a row whose differences agree, all beyond the limit.
+    struct SteadyRun
+    {
+        int count = 0;
+        qint64 sinceMs = 0;
+        qint64 least = 0;
+        qint64 most = 0;
+    };
+    // The message joins the run, begins one, or ends it; true when the run
+    // shows the station's clock moved.
+    bool steadyAbove(qint64 receivedMs, qint64 difference);
+
     int m_freshMs;
+    SteadyRun m_run;
     bool m_bHasQuickest = false;
     qint64 m_nQuickest = 0;
     bool m_bLastStamped = false;

@@ -222,14 +222,17 @@ void TestOrderAcrossRestart::restartChangesNoVerdict_data()
         QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
     // Longer runs found these: a doubt whose state a restoration had ended,
     // the same device restored again since, kept across the restart (266,
-    // 463, 482); a heartbeat that settled a doubt behind the window, its
-    // place taken from a message whose row stays, so a restarted server kept
-    // that message's place at the next start (1003 to 1971 but 1970); the
+    // 463, 482); and from 1003 on, a heartbeat that settled a doubt behind
+    // the window, its place taken from a message whose row stays, so a
+    // restarted server kept that message's place at the next start, or the
     // messages kept as history given back in the rows' order, not the order
     // they were held in (1970, 205).
-    static const quint32 failed[] = {266,  463,  482,  1003, 1072, 1088, 1143, 1224, 1253, 1254, 1271, 1284, 1321,
-                                     1577, 1585, 1616, 1649, 1713, 1757, 1844, 1861, 1890, 1898, 1933, 1970, 1971,
-                                     205};
+    static const quint32 failed[] = {
+        266,  463,  482,  1003, 1072, 1088, 1143, 1224, 1253, 1254, 1271, 1284, 1321, 1577, 1585, 1616, 1649,
+        1713, 1757, 1844, 1861, 1890, 1898, 1933, 1970, 1971, 205,  2128, 2274, 2281, 2291, 2310, 2313, 2334,
+        2351, 2413, 2472, 2484, 2529, 2545, 2579, 2961, 2983, 3104, 3216, 3226, 3262, 3367, 3376, 3427, 3486,
+        3489, 3528, 3620, 3646, 3817, 4151, 4245, 4440, 4506, 4517, 4519, 4531, 4589, 4622, 4692, 4715, 4747,
+        4776, 4781, 4817, 4871, 4879, 4942};
     for (quint32 seed : failed) {
         if (seed < seeds.first || seed > seeds.second)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;

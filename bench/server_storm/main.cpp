@@ -54,8 +54,9 @@
 // (see CStormFailureReport).
 // Targets of a full run, the same at every scale: every fire at every
 // client within 1 s and every fault within 10 s, the kill's and the
-// outage's included, and the server's CPU per delivered event within twice
-// the bare server's.
+// outage's included, and the server's CPU per delivered event within 1.5
+// times the bare server's writing each message on its own (see kCpuTarget
+// for why not the one writing each hand-over).
 // --quick: 4 controllers on 3 links, 5 clients, 4 devices each, over 1 s.
 // --scale N: N times the devices of each controller, and so the events,
 // over N times the storm's time (the same rate).
@@ -111,6 +112,16 @@ int kDevicesPerController = 64;
 int kStormMs = 20000;
 const int kBeatMs = 1000;
 const int kPatienceMs = 90000;
+// The server's CPU per delivered event against the bare server writing each
+// message on its own.  The bare server writing each hand-over at once is no
+// like-for-like side: a hand-over is what the first client read at once,
+// several of the server's turns joined by the reader's lag (printed), which
+// the server cannot know when it writes; and the bare side neither
+// receives, acknowledges, orders, logs nor encodes an event, nor starts
+// twice and tells 50 login lists.  Writing each message on its own is the
+// same bytes in the writes a server makes without turns; the server may
+// take half as much again for all of its own work.
+const double kCpuTarget = 1.5;
 
 // CPU time a process has used, in ms; -1 when it cannot be read.
 double processCpuMs(qint64 pid)
@@ -160,12 +171,13 @@ struct Site
     CStormReaders readers;
     std::vector<std::unique_ptr<CStormClient>> clients;
     // The judged bare side writes each message on its own; the other shows
-    // what writing a hand-over at once costs.
+    // what writing a hand-over at once costs (see kCpuTarget).
     CBareServer bare{CBareServer::Writes::EachMessage};
     CBareServer bareJoined{CBareServer::Writes::EachHandOver};
     // Counted on the thread that reads the first client.
     std::atomic<qint64> handedToBare{0};
     std::atomic<qint64> messagesToBare{0};
+    std::atomic<qint64> handOvers{0};
 
     bool prepare(const QElapsedTimer &clock, const char *serverProgram)
     {
@@ -194,6 +206,7 @@ struct Site
                 bytes += message.size();
             handedToBare += bytes;
             messagesToBare += messages.size();
+            ++handOvers;
             bare.deliver(messages);
             bareJoined.deliver(messages);
         });
@@ -535,6 +548,7 @@ int main(int argc, char **argv)
     hearing.watchFrom(restartMs);
     const bool restarted = site.site.startServer();
     const double upAgainMs = BenchTiming::elapsedMs(clock);
+    const double restartCpu = processCpuMs(site.site.server()->processId());
     checks.expect(restarted, QStringLiteral("the server did not start again: ") + site.site.diagnostics());
     if (!restarted)
         return checks.exitCode();
@@ -542,6 +556,7 @@ int main(int argc, char **argv)
     // do on their own; the operator's time set comes amid the resends.
     checks.expect(site.logInAll(), QStringLiteral("the clients could not log in again"));
     const double loggedInAgainMs = BenchTiming::elapsedMs(clock);
+    const double loginListsCpu = processCpuMs(site.site.server()->processId()) - restartCpu;
     QList<double> answeredAgain;
     for (const auto &client : site.clients)
         answeredAgain << client->answeredAtMs();
@@ -619,6 +634,7 @@ int main(int argc, char **argv)
     const double barePerEvent = bareDeliveries > 0 ? bareCpu * 1000.0 / double(bareDeliveries) : -1;
     const double joinedPerEvent = bareDeliveries > 0 ? joinedCpu * 1000.0 / double(bareDeliveries) : -1;
     const double ratio = joinedPerEvent > 0 ? serverPerEvent / joinedPerEvent : -1;
+    const double ratioToEachMessage = barePerEvent > 0 ? serverPerEvent / barePerEvent : -1;
 
     QFile loadFile(QStringLiteral("/proc/loadavg"));
     const QByteArray load = loadFile.open(QIODevice::ReadOnly) ? loadFile.readAll().left(14).trimmed() : QByteArray();
@@ -683,6 +699,13 @@ int main(int argc, char **argv)
                 "(a bare server writing each message to each client on its own: %.2f us an event)\n",
                 serverCpu, static_cast<long long>(deliveries), serverPerEvent, joinedCpu,
                 static_cast<long long>(bareDeliveries), joinedPerEvent, ratio, barePerEvent);
+    std::printf("the bare side's writes: %.1f messages a hand-over (what the first client read at once, %lld "
+                "reads), each written whole; the server over the bare server writing each message on its own: %.2f "
+                "(target at most %.1f); of the server's CPU, its restart until its controller port was bound %.0f "
+                "ms and its 50 login lists %.0f ms\n",
+                site.handOvers > 0 ? double(site.messagesToBare) / double(site.handOvers) : 0.0,
+                static_cast<long long>(site.handOvers.load()), ratioToEachMessage, kCpuTarget, restartCpu,
+                loginListsCpu);
     std::printf("phases, s into the storm: time set %.1f, SIGKILL %.1f, restart %.1f, server up again %.1f, clients "
                 "logged in again %.1f\n",
                 (timeSetMs - stormStartMs) / 1000.0, (killMs - stormStartMs) / 1000.0,
@@ -747,7 +770,8 @@ int main(int argc, char **argv)
                         QStringLiteral("slowest fire at a client, the kill's and the outage's included, ms"));
     checks.expectAtMost(BenchTiming::percentile(all.faults, 1.0), 10000,
                         QStringLiteral("slowest fault at a client, the kill's and the outage's included, ms"));
-    checks.expectAtMost(ratio, 2.0, QStringLiteral("server CPU per delivered event over the bare server's writing "
-                                                   "each hand-over at once"));
+    checks.expectAtMost(ratioToEachMessage, kCpuTarget,
+                        QStringLiteral("server CPU per delivered event over the bare server's writing each message "
+                                       "to each client on its own"));
     return checks.exitCode();
 }

@@ -229,9 +229,16 @@ bool CClient::slotSendDataToClient(int kind, const QVariant &data, const QString
     return sendFrame(frame);
 }
 
-bool CClient::sendShared(int kind, const QString &user, CClientFrame &frame)
+bool CClient::takeShared(int kind, bool toEveryUser, const QString &user, CClientFrame &frame)
 {
-    return admits(kind, user) && sendFrame(frame);
+    if (m_bOffline || (!toEveryUser && user != m_strUser))
+        return false;
+    if (kind == 1 && (m_strUser.isEmpty() || !m_loginList.admitLive()))
+        return false;
+    if (m_pSocket && !queueOut(frame.bytes(), frame.lane()))
+        return false;
+    m_bSendIdle = false;
+    return true;
 }
 
 // The opening of the list and the links' states go out at once, like live

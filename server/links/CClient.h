@@ -92,8 +92,9 @@ public:
     void setSocket(QTcpSocket *socket);
     bool sendMessage(const QString &number, const QString &command, const QVariant &data);
     // A message the router sends to every client, made once for all
-    // (CClientFanOut); false when this client does not take it.
-    bool sendShared(int kind, const QString &user, CClientFrame &frame);
+    // (CClientFanOut), which asked once whether it is for every user and
+    // tells the window once for all; false when this client does not take it.
+    bool takeShared(int kind, bool toEveryUser, const QString &user, CClientFrame &frame);
     // "NewEvent", "RemoteOK" or "RemoteFailed" for the router's kinds 1 to
     // 3; empty for any other.
     static QString commandOfKind(int kind);

@@ -78,12 +78,16 @@ void CClientFanOut::send(int kind, const QVariant &data, const QString &user)
     if (command.isEmpty())
         return;
     CClientFrame frame(command, data);
+    const bool toEveryUser = user == QLatin1String("ALL");
+    int took = 0;
     // A send may close a client: the list is walked as it was.
     const QList<QPointer<CClient>> clients = m_clients;
     for (const QPointer<CClient> &client : clients) {
-        if (client)
-            client->sendShared(kind, user, frame);
+        if (client && client->takeShared(kind, toEveryUser, user, frame))
+            ++took;
     }
+    if (took > 0 && !frame.text().isEmpty())
+        emit eEventSent(frame.data(), frame.text(), took);
 }
 
 CClientFrame &CClientFanOut::listFrame(const CEvent &event)

@@ -21,7 +21,9 @@ class CEventProcess;
 // once (CClientFrame): however many clients there are, an event is written
 // as JSON once.  Each client takes it or not (its user, its login list)
 // and queues it in its own outbox; what a client cannot take holds up no
-// other client.  The login lists' events are made once too: every client
+// other client.  What is the same for every client (the message's kind,
+// whether it is for every user, the window's line) is asked once for all
+// of them, not once for each.  The login lists' events are made once too: every client
 // whose list tells an event as it is gets the same frame.  One per router,
 // made with the first client.
 class CClientFanOut : public QObject
@@ -45,6 +47,11 @@ public:
     // The page of a login list that tells these entries: made once for every
     // client whose list takes the same entries at its turn.
     CListPage listPage(const QVector<CLoginList::Taken> &entries);
+
+signals:
+    // An event went out to that many clients: the window's traffic shows
+    // it once for each of them, told once for all.
+    void eEventSent(const QVariant &data, const QString &text, int clients);
 
 private:
     explicit CClientFanOut(CEventProcess *router);

@@ -1,5 +1,7 @@
 #include "CClientWriter.h"
 
+#include "CDirectSend.h"
+
 #include <QTcpSocket>
 
 CClientWriter::CClientWriter(QObject *parent)
@@ -61,21 +63,31 @@ void CClientWriter::writeTurn()
     writeNow();
 }
 
+// While Qt's buffer of the socket is empty, a share goes to the system
+// straight from the outbox, not copied into that buffer first; only what
+// the system does not take now waits there, and its bytesWritten hands the
+// socket the next share.
 void CClientWriter::writeNow()
 {
     if (!m_pSocket || m_pSocket->state() != QAbstractSocket::ConnectedState) {
         m_outbox.clear();
         return;
     }
-    const qint64 held = m_pSocket->bytesToWrite();
-    if (m_outbox.isEmpty() || held >= m_limits.socketShareBytes)
-        return;
-    const bool holdOtherEvents = m_holdsOtherEvents && m_outbox.holdsNoPlace() && m_holdsOtherEvents();
-    const QByteArray share = m_outbox.take(m_limits.socketShareBytes - held, holdOtherEvents);
-    if (share.isEmpty())
-        return;
-    m_pSocket->write(share);
-    m_pSocket->flush();
+    while (!m_outbox.isEmpty()) {
+        const qint64 held = m_pSocket->bytesToWrite();
+        if (held >= m_limits.socketShareBytes)
+            return;
+        const bool holdOtherEvents = m_holdsOtherEvents && m_outbox.holdsNoPlace() && m_holdsOtherEvents();
+        const QByteArray share = m_outbox.take(m_limits.socketShareBytes - held, holdOtherEvents);
+        if (share.isEmpty())
+            return;
+        const qint64 sent = held == 0 ? CDirectSend::send(m_pSocket->socketDescriptor(), share) : 0;
+        if (sent < share.size()) {
+            m_pSocket->write(share.constData() + sent, share.size() - sent);
+            m_pSocket->flush();
+            return;
+        }
+    }
 }
 
 void CClientWriter::clear()

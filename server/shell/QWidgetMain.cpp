@@ -8,6 +8,7 @@
 #include "CAccountFile.h"
 #include "CAccountFileWriter.h"
 #include "CClient.h"
+#include "CClientFanOut.h"
 #include "CClientListener.h"
 #include "CClientProtocol.h"
 #include "ProtocolKeys.h"
@@ -141,6 +142,7 @@ void QWidgetMain::construct()
     timing.folder = m_folder;
     qCDebug(lcServerTiming, "%lld ms: start: window built, catalogue read", ServerTiming::sinceStartMs());
     m_eventProcess = new CEventProcess(timing);
+    connect(CClientFanOut::of(m_eventProcess), &CClientFanOut::eEventSent, this, &QWidgetMain::showEventSentToClients);
     qCDebug(lcServerTiming, "%lld ms: start: current state restored", ServerTiming::sinceStartMs());
     m_accountCounter = 0;
     m_passwordGrace = 0;
@@ -732,6 +734,20 @@ void QWidgetMain::showSentDataToClient(const QVariant &data, const QString &logT
     m_trafficFeed->addMade([data, logText, sentAt] {
         const QString line = sentLine(data, logText, sentAt);
         return line.isEmpty() ? QStringList() : QStringList{line};
+    });
+}
+
+// An event every client took is one item of the feed, its line made once:
+// fifty clients cost the window an item an event, not one a client.
+void QWidgetMain::showEventSentToClients(const QVariant &data, const QString &logText, int clients)
+{
+    const qint64 sentAt = QDateTime::currentMSecsSinceEpoch();
+    m_trafficFeed->addMadeRows(clients, [data, logText, sentAt, clients] {
+        const QString line = sentLine(data, logText, sentAt);
+        QList<QStringList> lines;
+        if (!line.isEmpty())
+            lines = QList<QStringList>::fromVector(QVector<QStringList>(clients, QStringList{line}));
+        return lines;
     });
 }
 

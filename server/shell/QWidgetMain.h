@@ -116,6 +116,7 @@ public slots:
     void changePassWord() {}
     void showControlCommand(const QVariant &) {}
     void showSentDataToClient(const QVariant &data, const QString &logText);
+    void showEventSentToClients(const QVariant &data, const QString &logText, int clients);
     // Messages of a login list's page, each with the window's text of it.
     void showListSentToClient(const QVector<QPair<QVariant, QString>> &messages);
     void slotShowLogFromClient(const QVariant &data);

@@ -855,28 +855,38 @@ private slots:
         QVERIFY(controller.bind());
         const OrvxLinkSettings orvx = loopbackOrvxSettings(controller.port(), controller.port());
         CWindowUnderTest test("[System]\nmode=2\n");
-        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\n"));
+        test.folder.writeFile("FireServerInfo.cfg", CAccountFile::encode("user|duty|pw|Local\nuser|watch|pw|Local\n"));
         QVERIFY(test.storeController(1, "net", 240, controller.commValue()));
         QWidgetMain &window = test.start(0, orvx);
         QVERIFY(window.panelManager()->link(1));
         QVERIFY(window.panelManager()->udpPort());
         controller.setServerPort(window.panelManager()->udpPort()->localPort());
 
+        CFakeMonitorClient second;
+        QVERIFY(second.connectTo(window.clientServer()->serverPort()));
+        second.login("watch", "pw");
+        QVERIFY(second.waitForMessages(1));
         CFakeMonitorClient client;
         QVERIFY(client.connectTo(window.clientServer()->serverPort()));
         client.login("duty", "pw");
         QVERIFY(client.waitForMessages(1));
         QCOMPARE(client.commands().first(), QStringLiteral("LogOK"));
+        // Both lists told (their opening and closing at least): the fire is
+        // live traffic at both.
+        QTRY_VERIFY(client.commands().count("NewEvent") >= 2 && second.commands().count("NewEvent") >= 2);
         controller.sendDatagram(CFakeUdpController::message(2, 1, 1, QByteArray::fromHex("0001000205180305070809")));
         QTRY_VERIFY(client.commands().contains("NewEvent"));
+        QTRY_VERIFY(second.commands().contains("NewEvent"));
         QTRY_COMPARE(loggedController(window, 2), QStringLiteral("1"));
 
-        // The operator reads in the traffic view the fire the client was sent.
+        // The operator reads in the traffic view the fire each client was
+        // sent: a line for each of them.
         test.openLogTab();
         const QAbstractItemModel *traffic = test.widget<QTableView>("tvLogList")->model();
-        QTRY_VERIFY(!traffic->match(traffic->index(0, 0), Qt::DisplayRole, QStringLiteral("Send-->EventType:火警 "),
-                                    1, Qt::MatchContains)
-                         .isEmpty());
+        QTRY_COMPARE(traffic->match(traffic->index(0, 0), Qt::DisplayRole, QStringLiteral("Send-->EventType:火警 "),
+                                    -1, Qt::MatchContains)
+                         .size(),
+                     2);
         CClient::setDefaultTiming(CClientTiming());
     }
 

@@ -38,6 +38,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QScreen>
 #include <QFileInfo>
 #include <QLabel>
 #include <QSettings>
@@ -176,6 +177,10 @@ MainWindow::MainWindow(QWidget *parent)
     createToolBar();
     createStatusBar();
     buildCentralWidgets();
+    // Shown maximized, but a desktop without a window manager maximizes
+    // nothing: the window starts over the screen's free area itself.
+    if (const QScreen *shownOn = screen())
+        setGeometry(shownOn->availableGeometry());
 }
 
 MainWindow::~MainWindow()

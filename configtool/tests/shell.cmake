@@ -11,7 +11,7 @@ zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProje
     PORTS 8090 8091 8092 8093 7758 7759)
 # The tree's non-blocking dialogs on an X server of the test's own, without a
 # window manager (its main starts itself under xvfb-run).
-zyn_test(tst_cfgtreedialogkeys SOURCES tst_cfgtreedialogkeys.cpp WindowTestProject.h WindowJourney.h
+zyn_test(tst_cfgtreedialogkeys SOURCES tst_cfgtreedialogkeys.cpp OwnXServerMain.h WindowTestProject.h WindowJourney.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgjourneys SOURCES tst_cfgjourneys.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
@@ -131,3 +131,7 @@ zyn_test(tst_cfgsimnotices SOURCES tst_cfgsimnotices.cpp SimulatorWindowFixture.
     PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 180)
 add_dependencies(tst_cfgsimnotices zyn_controller_sim)
 target_include_directories(tst_cfgsimnotices PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
+# The main window shown as the program shows it on an X server of the test's
+# own, without a window manager (its main starts itself under xvfb-run).
+zyn_test(tst_cfgwindownowm SOURCES tst_cfgwindownowm.cpp OwnXServerMain.h WindowTestProject.h WindowJourney.h
+    LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)

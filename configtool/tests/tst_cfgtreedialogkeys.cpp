@@ -1,12 +1,8 @@
+#include "OwnXServerMain.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
 #include <QDialog>
-
-#include <cerrno>
-#include <cstring>
-#include <unistd.h>
-#include <vector>
 
 // The dialogs the tree's menu opens without blocking the tree, on an X
 // display that shows a new window without handing it the keys, as a desktop
@@ -70,24 +66,7 @@ private slots:
 
 int main(int argc, char *argv[])
 {
-    // On a private X server of its own, with no window manager: the tool's
-    // own X platform, where a window shown is active only if it asks to be.
-    if (qEnvironmentVariableIsEmpty("ZYN_OWN_X_SERVER")) {
-        qputenv("ZYN_OWN_X_SERVER", "1");
-        std::vector<char *> command{const_cast<char *>("xvfb-run"), const_cast<char *>("-a"),
-                                    const_cast<char *>("-s"), const_cast<char *>("-screen 0 1600x1000x24")};
-        command.insert(command.end(), argv, argv + argc);
-        command.push_back(nullptr);
-        execvp(command.front(), command.data());
-        qCritical("xvfb-run cannot be started: %s", strerror(errno));
-        return 1;
-    }
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    app.setAttribute(Qt::AA_Use96Dpi, true);
-    tst_CfgTreeDialogKeys test;
-    QTEST_SET_MAIN_SOURCE_PATH
-    return QTest::qExec(&test, argc, argv);
+    return OwnXServerMain::run<tst_CfgTreeDialogKeys>(argc, argv);
 }
 
 #include "tst_cfgtreedialogkeys.moc"

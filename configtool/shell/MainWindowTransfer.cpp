@@ -113,6 +113,19 @@ QList<RowRun> runsOf(const QAbstractItemModel *model, const QList<int> &rows)
     return runs;
 }
 
+// Runs of rows next to each other in the table, whatever they hold.
+QList<RowRun> adjacentRuns(const QList<int> &rows)
+{
+    QList<RowRun> runs;
+    for (int row : rows) {
+        if (!runs.isEmpty() && row == runs.last().first + runs.last().count)
+            ++runs.last().count;
+        else
+            runs.append({row, 1});
+    }
+    return runs;
+}
+
 QList<int> allRows(const QAbstractItemModel *model)
 {
     QList<int> rows;
@@ -264,10 +277,12 @@ void MainWindow::downloadSelection()
         CManagerZone *zones = zoneManagerOf(m_pZoneManager);
         if (!zones)
             return;
-        const int count = rows.size();
-        const int start = rows.isEmpty() ? 0 : first;
         const bool network = CConfig::instance()->m_uchMode == 1 && controllerCount() > 0;
-        zones->downloadZones(start, count, 0);
+        if (rows.isEmpty())
+            zones->downloadZones(0, 0, 0);
+        // Each run of adjacent zone rows is a step of the one job.
+        for (const RowRun &run : adjacentRuns(rows))
+            zones->downloadZones(run.first, run.count, 0);
         if (network)
             pause(2000);
         return;
@@ -421,7 +436,6 @@ void MainWindow::uploadSelection()
     QList<int> rows;
     int lastRow = -1;
     selectionOf(view, &rows, &lastRow);
-    const int first = rows.isEmpty() ? 0 : *std::min_element(rows.cbegin(), rows.cend());
     CEvent event;
     event.m_uchControllerId = quint8(m_nSelectedController);
     ControllerTypeInfo limits;
@@ -431,7 +445,7 @@ void MainWindow::uploadSelection()
     if (m_bZoneView) {
         CGlobal::instance()->m_nLastZoneRecord = 0;
         if (CManagerZone *zones = zoneManagerOf(m_pZoneManager))
-            zones->uploadZones(rows.isEmpty() ? 0 : first, rows.size());
+            zones->uploadZoneRows(rows);
         return;
     }
     if (m_nCurrentKind == BranchAlarmDisplay) {

@@ -3,6 +3,7 @@
 #include "WindowJourney.h"
 
 #include <QMessageBox>
+#include <QRegularExpression>
 
 // The rows an engineer selects in a table, and those alone, go to the
 // controller simulator with 下载 and come back from it with 上传, whatever
@@ -394,6 +395,75 @@ private slots:
         QVERIFY2(uploaded->text.startsWith("上传完成"), qPrintable(uploaded->text));
         QTRY_COMPARE_WITH_TIMEOUT(loopRows(1, 1), merged(controllerNow, again, chosen), 10000);
         QCOMPARE(keptLoopRows(1), controllerNow);
+    }
+
+    void theSelectedZonesAloneGoBothWays_data()
+    {
+        QTest::addColumn<QString>("series");
+        QTest::newRow("kor") << "kor";
+        QTest::newRow("orvx") << "orvx";
+    }
+
+    // The zone table's first and third rows selected with Ctrl+click, with
+    // the fake controller on the link: 下载 sends those two zones and no
+    // other, 上传 asks for those two and no other.
+    void theSelectedZonesAloneGoBothWays()
+    {
+        QFETCH(QString, series);
+        m_fake = std::make_unique<CFakeController>();
+        QVERIFY(m_fake->bind({8090, 7758, 7759}));
+        m_fake->setToolFilePort(8092);
+        if (series == "orvx") {
+            writeConfig("Orvx");
+            openWindow();
+            QVERIFY(NewProjectJourney::orvxProjectWithOneController(*m_window));
+        } else {
+            openWindow();
+            QApplication::setActiveWindow(m_window.get());
+        }
+        QVERIFY(clickNode(m_window->treeView(), projectChild("分区")));
+        auto *zones = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        QVERIFY(zones && zones->isVisible() && zones->model()->rowCount() > 3);
+        const auto chooseFirstAndThird = [this] {
+            auto *shown = qobject_cast<QAbstractItemView *>(m_window->currentView());
+            if (!shown)
+                return false;
+            shown->setFocus();
+            // A click on a row already selected keeps the selection: the
+            // row between is clicked first.
+            clickRow(shown, 1);
+            clickRow(shown, 0);
+            clickRow(shown, 2, Qt::ControlModifier);
+            return selectedRows(shown) == QList<int>{0, 2};
+        };
+        static const QRegularExpression zoneRecord("113&4&\\d+&(\\d+)&");
+        static const QRegularExpression zoneQuery("^@Query\\$1\\$13&(\\d+)&");
+        const auto positions = [](const QStringList &texts, const QRegularExpression &pattern) {
+            QStringList found;
+            for (const QString &text : texts) {
+                for (auto it = pattern.globalMatch(text); it.hasNext();)
+                    found << it.next().captured(1);
+            }
+            return found;
+        };
+
+        QVERIFY(chooseFirstAndThird());
+        m_fake->clearCommands();
+        const auto done = transfer("下载", "是否下载信息？", "下载完成");
+        QVERIFY(done);
+        QVERIFY2(done->text.contains("控制器已收下2条记录"), qPrintable(done->text));
+        QCOMPARE(positions(m_fake->downloads(), zoneRecord), (QStringList{"1", "3"}));
+
+        QVERIFY(chooseFirstAndThird());
+        m_fake->clearCommands();
+        m_fake->setQueryAnswers(13, {"@Upload$1$213&9&3&000003&2&Zone 3&0*0*0*0&2&2&0&0@"});
+        const auto asked = answerNextBox(m_window.get(), "是");
+        QVERIFY(runCommand(m_window.get(), "上传"));
+        QTRY_VERIFY(asked->shown);
+        QCOMPARE(asked->text, QString("是否上传信息？"));
+        QTRY_COMPARE_WITH_TIMEOUT(positions(m_fake->commands(), zoneQuery), (QStringList{"1", "3"}), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(CGlobal::instance()->m_bTransferStopped, 10000);
+        QCOMPARE(positions(m_fake->commands(), zoneQuery), (QStringList{"1", "3"}));
     }
 };
 

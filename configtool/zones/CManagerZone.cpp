@@ -564,26 +564,37 @@ void CManagerZone::DataSubmit()
 
 void CManagerZone::uploadZones(int firstRow, int count)
 {
+    QList<int> rows;
+    for (int row = firstRow; row < firstRow + count; ++row)
+        rows.append(row);
+    uploadZoneRows(rows);
+}
+
+// Each request carries its ordinal among the rows and their count, which
+// the controller's answer gives back: the upload ends with the last.
+void CManagerZone::uploadZoneRows(const QList<int> &rows)
+{
     CEvent request;
     request.m_nCommand = 1;
     request.m_nIoKey = 4;
     request.m_uchKind = BranchZone;
     request.m_nCount = 0;
-    if (count == 0) {
+    if (rows.isEmpty()) {
         request.m_nNumber1 = 1;
         CManager::receiveEvent(QVariant::fromValue(request));
         wait(100);
         return;
     }
     QPointer<CManagerZone> self(this);
-    for (int p = firstRow + 1; p <= firstRow + count; ++p) {
+    for (int i = 0; i < rows.size(); ++i) {
         if (CGlobal::instance()->m_bTransferStopped)
             break;
-        request.m_uchFirst = static_cast<quint8>(p & 0xFF);
-        request.m_nNumber3 = p;
-        request.m_nCount = count;
-        request.m_nLast = p - firstRow;
-        request.m_strText3 = viewText(p - 1, 0);
+        const int position = rows.at(i) + 1;
+        request.m_uchFirst = static_cast<quint8>(position & 0xFF);
+        request.m_nNumber3 = position;
+        request.m_nCount = int(rows.size());
+        request.m_nLast = i + 1;
+        request.m_strText3 = viewText(position - 1, 0);
         CManager::receiveEvent(QVariant::fromValue(request));
         wait(100);
         if (!self)

@@ -55,6 +55,8 @@ public:
     // the number of rows that already hold a number of the run, or 0.
     int addZones(const CEvent &event);
     void uploadZones(int firstRow, int count);
+    // The zones of the view rows, each asked for by its position; none, all.
+    void uploadZoneRows(const QList<int> &rows);
     void downloadZones(int firstRow, int count, int controllerId);
     void downloadControllerZones(int controllerId);
     // Validates an edited zone number of a view row; may pad or fill the text.

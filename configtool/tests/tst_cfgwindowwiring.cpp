@@ -244,6 +244,54 @@ private slots:
         QCOMPARE(event.m_nLast, last);
     }
 
+    void eachRunOfTheSelectionIsAStep_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QList<int>>("rows");
+        QTest::addColumn<QStringList>("steps");
+        for (int kind : {4, 6, 7, 8}) {
+            const QString name = QString::number(kind);
+            QTest::newRow(qPrintable(name + ", rows apart")) << kind << QList<int>{1, 4} << QStringList{"2-2", "5-5"};
+            QTest::newRow(qPrintable(name + ", two ranges"))
+                << kind << QList<int>{0, 1, 2, 6, 7} << QStringList{"1-3", "7-8"};
+        }
+    }
+
+    // Rows apart of a definition table go out as a step for each run of
+    // adjacent rows, from its first number to its last: the rows between
+    // are in none.
+    void eachRunOfTheSelectionIsAStep()
+    {
+        QFETCH(int, kind);
+        QFETCH(QList<int>, rows);
+        QFETCH(QStringList, steps);
+        CRecordingMessageSink sink;
+        MainWindow window;
+        window.onTreeClick(kind, 1, 1);
+        auto *view = qobject_cast<CPanelView *>(window.currentView());
+        QVERIFY(view);
+        QStandardItemModel model(10, 4);
+        for (int row = 0; row < 10; ++row) {
+            model.setData(model.index(row, 0), 1);
+            model.setData(model.index(row, 1), row + 1);
+        }
+        view->connectManager(&model);
+        for (int row : rows)
+            view->selectionModel()->select(QItemSelection(model.index(row, 1), model.index(row, 1)),
+                                           QItemSelectionModel::Select);
+        QSignalSpy spy(&window, &MainWindow::sendEvent);
+        for (CManagerController *controller : window.project()->controllerManagers())
+            QObject::disconnect(&window, nullptr, controller, nullptr);
+        window.downloadSelection();
+        QStringList sent;
+        for (const QList<QVariant> &emitted : qAsConst(spy)) {
+            const CEvent event = emitted.at(0).value<CEvent>();
+            QCOMPARE(int(event.m_uchKind), kind);
+            sent << QString("%1-%2").arg(event.m_uchFirst).arg(event.m_nLast);
+        }
+        QCOMPARE(sent, steps);
+    }
+
     void busPanelKeyText()
     {
         execute({"insert into KeyInfo (type, ControllerID, PanelNo, KeyNo, KeyType, DeviceType, ZoneNo, "

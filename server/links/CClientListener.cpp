@@ -117,20 +117,30 @@ void CClientListener::forget(CClient *client)
     m_listClients.removeAll(client);
 }
 
+// A login held for its turn at its deadline waited for the server, not for
+// itself: its address is not given up for it, and a station that retries
+// keeps its place as before.
 void CClientListener::closeStranger(QObject *connection)
 {
+    const auto *client = qobject_cast<CClient *>(connection);
+    const bool held = client && client->isLoginHeld();
     giveUpStranger(connection, &CClientLogThrottles::loginDeadline,
-                   QStringLiteral("no login within %1 ms").arg(m_strangers.limits().deadlineMs));
+                   held ? QStringLiteral("its login still waited for its turn after %1 ms").arg(m_strangers.limits().deadlineMs)
+                        : QStringLiteral("no login within %1 ms").arg(m_strangers.limits().deadlineMs),
+                   !held);
 }
 
 void CClientListener::giveUpStranger(QObject *connection, CPeerLogThrottle CClientLogThrottles::*log,
-                                     const QString &reason)
+                                     const QString &reason, bool unwanted)
 {
     auto *client = qobject_cast<CClient *>(connection);
     if (!client || !m_strangers.contains(client))
         return;
     const QString peer = m_strangers.addressOf(client);
-    m_strangers.giveUp(client);
+    if (unwanted)
+        m_strangers.giveUp(client);
+    else
+        m_strangers.remove(client);
     CPeerLogThrottle &throttle = (*m_pLogThrottles).*log;
     if (throttle.admit(peer))
         qCWarning(lcOutsider, "Client %s closed: %s (%d more closed since the last note)", qPrintable(peer), qPrintable(reason),

@@ -71,7 +71,10 @@ signals:
 private:
     void take(QTcpSocket *socket, const QString &peer);
     void closeStranger(QObject *connection);
-    void giveUpStranger(QObject *connection, CPeerLogThrottle CClientLogThrottles::*log, const QString &reason);
+    // The stranger is closed; unwanted, its address gives up its places
+    // first for a while (CPendingPeers::giveUp).
+    void giveUpStranger(QObject *connection, CPeerLogThrottle CClientLogThrottles::*log, const QString &reason,
+                        bool unwanted = true);
     void forget(CClient *client);
 
     CEventProcess *m_pRouter;

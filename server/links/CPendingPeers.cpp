@@ -96,14 +96,18 @@ CPendingPeers::Standing CPendingPeers::standing(const QString &address) const
 
 QObject *CPendingPeers::longestWaiting(const std::function<bool(const Waiting &)> &among) const
 {
-    // Ranked: suspect before not, silent before speaking, longest waiting.
+    // Ranked: lowest standing first, of one standing an address given up
+    // lately (a guesser's churning crowd) before one that only failed (a
+    // station whose login waits its turn), silent before speaking, longest
+    // waiting.
     const auto rank = [this](QObject *connection, const Waiting &waiting) {
         const bool justTaken = m_clock.elapsed() - waiting.arrivedAt < kSpeakingGraceMs;
         const bool silent = !justTaken && (!m_inputCheck || !m_inputCheck(connection));
-        return std::make_tuple(int(standing(waiting.address)), silent ? 0 : 1, waiting.arrival);
+        return std::make_tuple(int(standing(waiting.address)), isSuspect(waiting.address) ? 0 : 1, silent ? 0 : 1,
+                               waiting.arrival);
     };
     QObject *chosen = nullptr;
-    std::tuple<int, int, quint64> chosenRank;
+    std::tuple<int, int, int, quint64> chosenRank;
     for (auto it = m_waiting.cbegin(); it != m_waiting.cend(); ++it) {
         if (!among(it.value()))
             continue;

@@ -542,6 +542,54 @@ private slots:
                  site->dailyLog().right(3000).constData());
     }
 
+    void thirdSlipIsHeldUntilItsDeadline_data()
+    {
+        QTest::addColumn<int>("addresses");
+        QTest::newRow("8 addresses") << 8;
+        QTest::newRow("199 addresses") << 199;
+    }
+
+    // A new station mistypes three times while "duty" is guessed from a
+    // crowd of addresses: its next login, right, waits its turn behind the
+    // guesses like a guesser's, but keeps its place until the deadline
+    // (or is answered); a crowd churning beside it does not close it.
+    void thirdSlipIsHeldUntilItsDeadline()
+    {
+        QFETCH(int, addresses);
+        const QList<QHostAddress> from = CStrangerCrowd::loopbackAddresses(addresses);
+        CAlarmSite site;
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        CLoginGuessers guessers(serverFor(from), SystemPorts::clientProtocol, guessOf);
+        QElapsedTimer guessing;
+        startGuessing(site, guessers, from, guessing);
+        if (QTest::currentTestFailed())
+            return;
+        const QHostAddress station(QStringLiteral("127.0.7.1"));
+        {
+            CFakeMonitorClient slipping;
+            QVERIFY(slipping.connectTo(SystemPorts::clientProtocol, station));
+            for (int slip = 1; slip <= SlipsOfAStation + 1; ++slip) {
+                slipping.login(QStringLiteral("duty"), QStringLiteral("mistyped%1").arg(slip));
+                QVERIFY2(QTest::qWaitFor([&] { return slipping.commands().count(QStringLiteral("LogFailed")) == slip; },
+                                         Patience),
+                         qPrintable(slipping.commands().join(QLatin1Char(','))));
+            }
+        }
+        CFakeMonitorClient retry;
+        QVERIFY(retry.connectTo(SystemPorts::clientProtocol, station));
+        QElapsedTimer held;
+        held.start();
+        retry.login(QStringLiteral("duty"), QStringLiteral("pw"));
+        QVERIFY(QTest::qWaitFor([&] { return retry.commands().contains(QStringLiteral("LogOK")) || !retry.isConnected(); },
+                                Patience));
+        const qint64 ms = held.elapsed();
+        guessers.stop();
+        qInfo("the station's login after three slips was %s after %lld ms",
+              retry.commands().contains(QStringLiteral("LogOK")) ? "answered" : "closed", ms);
+        QVERIFY2(retry.commands().contains(QStringLiteral("LogOK")) || ms >= 4000,
+                 qPrintable(site.diagnostics().split(QLatin1Char('\n')).filter(station.toString()).join(QLatin1Char('\n')).right(2000)));
+    }
+
     void storedPasswordRetriedIsNoGuessing_data()
     {
         QTest::addColumn<bool>("samePassword");

@@ -337,17 +337,6 @@ void CManagerKorSeriesHandKey::upLoadDataUpdate(CEvent event)
                                  << "of controller" << controller << "- dropped";
             continue;
         }
-        if (shown && event.m_nNumber1 != 1 && m_pGrid) {
-            const QString fallback = k.keyType == KeyDefined ? allText() : undefinedText();
-            const QStringList range{k.zone, k.device, k.endZone, k.endDevice};
-            for (int i = 0; i < range.size(); ++i)
-                setCell(position, ColStartZone + i, range.at(i).isEmpty() ? fallback : range.at(i));
-            const QString type = typeText(k.deviceType);
-            if (!type.isEmpty())
-                setCell(position, ColType, type);
-            // The row must be editable exactly as a fresh grid would make it.
-            setRangeCellsEnabled(position, k.keyType == KeyDefined);
-        }
         // The controller's definition is newer than any capture of the key.
         m_undo.forgetRow(CRowUndo::scopeOf(controller, panelNo), model, position);
         QSqlRecord record = model->record(position);
@@ -358,6 +347,10 @@ void CManagerKorSeriesHandKey::upLoadDataUpdate(CEvent event)
         setField(record, QStringLiteral("EndDeviceNumber"), k.endDevice);
         setField(record, QStringLiteral("DeviceType"), k.deviceType);
         model->setRecord(position, record);
+        // The row reads, and is editable, as a grid built afresh from the
+        // stored key: a key the controller holds undefined reads undefined.
+        if (shown && event.m_nNumber1 != 1 && m_pGrid)
+            fillGridRow(position, model->record(position));
     }
 }
 

@@ -333,6 +333,13 @@ private slots:
         QVERIFY(uploaded);
         QVERIFY2(uploaded->text.startsWith("上传手动盘完成"), qPrintable(uploaded->text));
         QTRY_COMPARE_WITH_TIMEOUT(keyRows(), merged(controllerHeld, local, {0, 2}), 10000);
+        // The table reads as it reads built afresh from the database.
+        const QStringList shown = shownTexts(qobject_cast<QAbstractItemView *>(m_window->currentView()));
+        const auto kept = answerNextBox(m_window.get(), "是", 3000);
+        QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
+        QVERIFY(clickNode(m_window->treeView(), panel));
+        QCOMPARE(shown, shownTexts(qobject_cast<QAbstractItemView *>(m_window->currentView())));
+        QCOMPARE(keyRows(), merged(controllerHeld, local, {0, 2}));
     }
 
     // KorSeries: addresses 2, 4, 6 and 8 of loop 1 made fire displays in the

@@ -55,14 +55,20 @@ QString CLoginGuard::hostsOf(const QString &address)
 // account's wait, which the guessers made.
 qint64 CLoginGuard::turnWaitMs(const Attempt &attempt) const
 {
-    qint64 until = m_addressRuns.value(namesKey(attempt.address)).until;
+    qint64 until = 0;
     if (seatsInFairLine(attempt)) {
-        until = qMax(until, m_fairTurns.value(fairLineKey(attempt)));
-    } else if (attempt.known) {
-        until = qMax(until, m_addressRuns.value(addressKey(attempt.address)).until);
-        until = qMax(until, m_accountRuns.value(accountKey(attempt.account)).until);
+        until = m_fairTurns.value(fairLineKey(attempt));
+    } else {
+        until = m_addressRuns.value(addressKey(attempt.address)).until;
+        until = qMax(until, nameRunOf(attempt).until);
     }
     return qMax<qint64>(0, until - m_clock.elapsed());
+}
+
+CLoginGuard::Run CLoginGuard::nameRunOf(const Attempt &attempt) const
+{
+    return attempt.known ? m_accountRuns.value(accountKey(attempt.account))
+                         : m_addressRuns.value(unknownNameKey(attempt.account));
 }
 
 bool CLoginGuard::isHostOfMany(const QString &address) const
@@ -76,7 +82,7 @@ bool CLoginGuard::isHostOfMany(const QString &address) const
 
 int CLoginGuard::failuresOf(const QString &address) const
 {
-    return m_addressRuns.value(addressKey(address)).failures + m_addressRuns.value(namesKey(address)).failures;
+    return m_addressRuns.value(addressKey(address)).failures;
 }
 
 bool CLoginGuard::hasOnlySlipped(const QString &address) const
@@ -86,19 +92,17 @@ bool CLoginGuard::hasOnlySlipped(const QString &address) const
 
 bool CLoginGuard::seatsInFairLine(const Attempt &attempt) const
 {
-    return attempt.known && hasOnlySlipped(attempt.address) && isHostOfMany(attempt.address);
+    return hasOnlySlipped(attempt.address) && isHostOfMany(attempt.address);
 }
 
 QString CLoginGuard::lineOf(const Attempt &attempt) const
 {
-    if (!attempt.known)
-        return namesKey(attempt.address);
     return seatsInFairLine(attempt) ? fairLineKey(attempt) : accountKey(attempt.account);
 }
 
 qint64 CLoginGuard::waitMs(QObject *connection, const Attempt &attempt)
 {
-    if (isTrusted(attempt) || (attempt.known && hasOnlySlipped(attempt.address) && !isHostOfMany(attempt.address)))
+    if (isTrusted(attempt) || (hasOnlySlipped(attempt.address) && !isHostOfMany(attempt.address)))
         return 0;
     const qint64 wait = turnWaitMs(attempt);
     const QList<QObject *> line = m_lines.value(lineOf(attempt));
@@ -192,7 +196,7 @@ QByteArray CLoginGuard::triedDigest(const QString &account, const QString &passw
 
 void CLoginGuard::failed(const Attempt &attempt)
 {
-    const QString addressRecord = attempt.known ? addressKey(attempt.address) : namesKey(attempt.address);
+    const QString addressRecord = addressKey(attempt.address);
     if (!attempt.tried.isEmpty()) {
         const auto last = m_addressRuns.constFind(addressRecord);
         if (last != m_addressRuns.cend() && last->lastTried == attempt.tried)
@@ -202,13 +206,16 @@ void CLoginGuard::failed(const Attempt &attempt)
     if (attempt.known) {
         const QString key = accountKey(attempt.account);
         fail(m_accountRuns[key], key, attempt.address);
-        const QString hosts = hostsOf(attempt.address);
-        if (!hosts.isEmpty()) {
-            Run &run = addressRun(hosts);
-            if (run.hosts.size() <= kHostsCountedAsOne)
-                run.hosts.insert(attempt.address);
-            fail(run, hosts, attempt.address);
-        }
+    } else {
+        const QString key = unknownNameKey(attempt.account);
+        fail(addressRun(key), key, attempt.address);
+    }
+    const QString hosts = hostsOf(attempt.address);
+    if (!hosts.isEmpty()) {
+        Run &run = addressRun(hosts);
+        if (run.hosts.size() <= kHostsCountedAsOne)
+            run.hosts.insert(attempt.address);
+        fail(run, hosts, attempt.address);
     }
     Run &own = addressRun(addressRecord);
     fail(own, addressRecord, attempt.address);
@@ -274,7 +281,6 @@ void CLoginGuard::succeeded(const Attempt &attempt)
     if (hosts != m_addressRuns.end())
         hosts->hosts.remove(attempt.address);
     end(m_addressRuns, addressKey(attempt.address), how);
-    end(m_addressRuns, namesKey(attempt.address), how);
 }
 
 void CLoginGuard::end(QHash<QString, Run> &runs, QString key, const QString &how)

@@ -51,13 +51,15 @@
 // never for the account's wait, and its own slips never make its /64 a
 // guessing host.
 //
-// A name the server has no account for costs only its own address (not its
-// /64): it never shares a record with the site's accounts, whose records are
-// as many as the accounts, and it never holds another station.  Address
-// records beyond a bound make room by ending the run that failed longest
-// ago.  A run of failures is logged when it begins and when it ends (by a
-// login of the address that made it, or after a quiet spell);
-// accountGuessed tells the server's window.
+// A name the server has no account for takes the very path an account's
+// login takes, waits as long and costs its address as much: how soon the
+// answer comes tells no one whether the name is an account.  Its record is
+// one of the address records, so a crowd of names cannot grow the tables,
+// and it never sets off the window's notice.  Address records beyond a
+// bound make room by ending the run that failed longest ago.  A run of
+// failures is logged when it begins and when it ends (by a login of the
+// address that made it, or after a quiet spell); accountGuessed tells the
+// server's window.
 class CLoginGuard : public QObject
 {
     Q_OBJECT
@@ -179,10 +181,13 @@ private:
     void end(QHash<QString, Run> &runs, QString key, const QString &how);
     void sweep(QHash<QString, Run> &runs);
     static QString accountKey(const QString &account) { return QStringLiteral("account \"%1\"").arg(account.left(64)); }
-    // The record of an address's failures as a known account, and the
-    // record of its wrong names.
+    // The record of an address's failures, under any name; the record of a
+    // name the server has no account for, kept as an account's is but among
+    // the bounded address records.
     static QString addressKey(const QString &address) { return QStringLiteral("address %1").arg(address); }
-    static QString namesKey(const QString &address) { return QStringLiteral("wrong names from %1").arg(address); }
+    static QString unknownNameKey(const QString &name) { return QStringLiteral("name \"%1\"").arg(name.left(64)); }
+    // The record of the name's failures, the account's or the unknown name's.
+    Run nameRunOf(const Attempt &attempt) const;
     static QString fairLineKey(const Attempt &attempt)
     {
         return QStringLiteral("fair line of %1 as %2").arg(hostsOf(attempt.address), accountKey(attempt.account));

@@ -704,7 +704,7 @@ void TestClientFlood::failedLoginsSlowDown()
     QVERIFY(person);
     person->login(QStringLiteral("duty"), QStringLiteral("pw"));
     QTRY_VERIFY_WITH_TIMEOUT(person->commands().contains(QStringLiteral("LogOK")), 6000);
-    const QString runOf = newNames ? QStringLiteral("wrong names from 127.0.0.1") : QStringLiteral("account \"duty\"");
+    const QString runOf = newNames ? QStringLiteral("address 127.0.0.1") : QStringLiteral("account \"duty\"");
     QCOMPARE(loggedLines().filter(QStringLiteral("Failed logins as %1 begin").arg(runOf)).size(), 1);
     // A login from one of many guessing addresses does not end the others'
     // run: they stay as slow as before.

@@ -15,6 +15,7 @@ private slots:
     void guessingNeighboursOfOne64_data();
     void guessingNeighboursOfOne64();
     void newAddressesOfAGuessing64AreTestedAtItsPace();
+    void namesAreNotToldApartByTheWait();
 
 private:
     // The account is guessed from the addresses until its wait is long.
@@ -140,6 +141,26 @@ void TestLoginGuard::newAddressesOfAGuessing64AreTestedAtItsPace()
     QVERIFY2(next > 0 && next <= guard.timing().fairTurnMs, qPrintable(QString::number(next)));
     // Another account's line is its own.
     QCOMPARE(guard.waitMs(&second, {QStringLiteral("watch"), QStringLiteral("fd00::3:2"), true}), 0);
+}
+
+// A guesser with addresses that failed before asks for a name another
+// address is guessing: it waits as long whether the name is an account or
+// not, so the wait tells it nothing of which names are accounts.
+void TestLoginGuard::namesAreNotToldApartByTheWait()
+{
+    QList<qint64> waits;
+    for (const bool known : {true, false}) {
+        CLoginGuard guard;
+        const QString asker = QStringLiteral("10.0.0.20");
+        for (int i = 0; i < 3; ++i)
+            guard.failed({QStringLiteral("zzz%1").arg(i), asker, false});
+        for (int i = 0; i < 4; ++i)
+            guard.failed({QStringLiteral("name"), QStringLiteral("10.0.0.21"), known});
+        QObject connection;
+        waits << guard.waitMs(&connection, {QStringLiteral("name"), asker, known});
+    }
+    QVERIFY2(waits.first() > 0 && qAbs(waits.first() - waits.last()) <= 50,
+             qPrintable(QStringLiteral("%1 ms as an account, %2 ms as no account").arg(waits.first()).arg(waits.last())));
 }
 
 QTEST_GUILESS_MAIN(TestLoginGuard)

@@ -590,6 +590,51 @@ private slots:
                  qPrintable(site.diagnostics().split(QLatin1Char('\n')).filter(station.toString()).join(QLatin1Char('\n')).right(2000)));
     }
 
+    // Two names are guessed alike from addresses of their own, "duty" an
+    // account and "nobody" none; then two addresses that failed before ask
+    // for them at the same moment: both answers take as long, so the time
+    // tells no guesser which name is an account.
+    void namesAreNotToldApartByTheAnswersTime()
+    {
+        CAlarmSite site;
+        QVERIFY2(startModeTwoSite(site), qPrintable(site.diagnostics()));
+        const QStringList names{QStringLiteral("duty"), QStringLiteral("nobody")};
+        const auto failTogether = [&](CFakeMonitorClient *clients, const std::function<QString(int)> &nameOf, int times) {
+            for (int time = 1; time <= times; ++time) {
+                for (int i = 0; i < 2; ++i)
+                    clients[i].login(nameOf(i), QStringLiteral("wrong%1").arg(time));
+                if (!QTest::qWaitFor([&] { return clients[0].commands().count(QStringLiteral("LogFailed")) == time
+                                                  && clients[1].commands().count(QStringLiteral("LogFailed")) == time; },
+                                     Patience))
+                    return false;
+            }
+            return true;
+        };
+        CFakeMonitorClient guessing[2];
+        CFakeMonitorClient asking[2];
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(guessing[i].connectTo(SystemPorts::clientProtocol, QHostAddress(QStringLiteral("127.0.10.%1").arg(i + 1))));
+            QVERIFY(asking[i].connectTo(SystemPorts::clientProtocol, QHostAddress(QStringLiteral("127.0.11.%1").arg(i + 1))));
+        }
+        QVERIFY(failTogether(asking, [](int i) { return QStringLiteral("zzz%1").arg(i); }, SlipsOfAStation + 1));
+        QVERIFY(failTogether(guessing, [&names](int i) { return names.at(i); }, SlipsOfAStation + 2));
+        QElapsedTimer waited;
+        waited.start();
+        qint64 answeredAfter[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i)
+            asking[i].login(names.at(i), QStringLiteral("wrong"));
+        QVERIFY(QTest::qWaitFor([&] {
+            for (int i = 0; i < 2; ++i) {
+                if (answeredAfter[i] < 0 && asking[i].commands().count(QStringLiteral("LogFailed")) > SlipsOfAStation + 1)
+                    answeredAfter[i] = waited.elapsed();
+            }
+            return answeredAfter[0] >= 0 && answeredAfter[1] >= 0;
+        }, Patience));
+        qInfo("answered as \"duty\" after %lld ms, as \"nobody\" after %lld ms", answeredAfter[0], answeredAfter[1]);
+        QVERIFY2(qAbs(answeredAfter[0] - answeredAfter[1]) <= 400,
+                 qPrintable(QStringLiteral("%1 ms against %2 ms").arg(answeredAfter[0]).arg(answeredAfter[1])));
+    }
+
     void storedPasswordRetriedIsNoGuessing_data()
     {
         QTest::addColumn<bool>("samePassword");

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 bool CPrivateFile::keepToOwner(const QString &path)
@@ -27,7 +28,9 @@ bool CPrivateFile::replace(const QString &path, const QByteArray &bytes)
 {
     const QFileInfo target(path);
     QTemporaryFile file(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!file.open() || !file.setPermissions(QFile::ReadOwner | QFile::WriteOwner) || file.write(bytes) != bytes.size()
+    // The mode is set on the open file, not by its name: nothing put in the
+    // name's place meanwhile is followed.
+    if (!file.open() || ::fchmod(file.handle(), S_IRUSR | S_IWUSR) != 0 || file.write(bytes) != bytes.size()
         || !file.flush() || ::fsync(file.handle()) != 0)
         return false;
     if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(target.absoluteFilePath()).constData())

@@ -50,6 +50,18 @@ QByteArray timeBytes(const QDateTime &moment)
     return bytes;
 }
 
+// Past the server's margin for a gap measured on another clock.
+constexpr int AliveMarginSecs = 10;
+
+// When the station last wrote that it was alive (invalid before it did).
+QDateTime lastAlive(const CAlarmSite &site)
+{
+    QFile file(site.folder().filePath(QStringLiteral("config1.cfg")));
+    if (!file.open(QIODevice::ReadOnly))
+        return QDateTime();
+    return QDateTime::fromString(QString::fromLatin1(file.read(19)), QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+}
+
 // The counts of filed events the station's screen shows now.
 QList<int> filedCountsShown(const CAlarmSite &site)
 {
@@ -436,6 +448,7 @@ private slots:
         const QString database = m_site->folder().filePath(QStringLiteral("ZynServerSet.db"));
         const QString kept = database + QStringLiteral(".kept");
         QStringList loggedBefore;
+        QDateTime aliveAfter = QDateTime::currentDateTime().addSecs(AliveMarginSecs);
         if (!restored) {
             // The other server's own log, a little before the gap.
             m_site->setServerEnvironment(ClockOffsetVariable, QString::number(serverAheadSecs));
@@ -444,6 +457,7 @@ private slots:
             loggedBefore << sendAtClock(Fault, m_nextAddress, serverAheadSecs);
             QVERIFY(!sendAtClock(Restored, m_nextAddress++, serverAheadSecs).isEmpty());
             QVERIFY(!loggedBefore.contains(QString()));
+            aliveAfter = QDateTime::currentDateTime().addSecs(AliveMarginSecs);
             m_site->killServer();
             QVERIFY(m_site->server()->waitForExit(Patience));
             QVERIFY(QFile::rename(database, kept));
@@ -468,9 +482,11 @@ private slots:
         m_site->client()->stop();
         QVERIFY(m_site->client()->waitForExit(Patience));
         QVERIFY2(startClientWithPlace(), qPrintable(m_site->diagnostics()));
-        // A station that ran a while has told it was alive.
+        // A station that ran a while has told it was alive, later than what
+        // the other server logged before the gap by more than two clocks'
+        // seconds and a message's way.
         QVERIFY(m_site->client()->waitUntil(
-            [&] { return QFile::exists(m_site->folder().filePath(QStringLiteral("config1.cfg"))); }, Patience));
+            [&] { return lastAlive(*m_site).isValid() && lastAlive(*m_site) >= aliveAfter; }, Patience));
         m_site->client()->stop();
         QVERIFY(m_site->client()->waitForExit(Patience));
 

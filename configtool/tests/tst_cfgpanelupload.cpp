@@ -131,6 +131,12 @@ private slots:
                "and LoopId = 1 and DevOneCode = 5"
             << "5|3|7" << QStringList{"000003"};
         // CARD stands for the number of the network card the journey adds.
+        QTest::newRow("an empty 网络节点")
+            << QStringList{"1-A", "网络节点", "网络节点CARD"} << 14
+            << QList<QByteArray>{"@Upload$1$214&8&1&CARD&1&00000000000&&0@"}
+            << "select DevOneCode || '|' || ZoneNo || '|' || DeviceType from DeviceInfo where "
+               "ControllerID = 1 and type = 4 and LoopId = CARD and DevOneCode = 1"
+            << "1|000000|0" << QStringList{};
         QTest::newRow("a 网络节点")
             << QStringList{"1-A", "网络节点", "网络节点CARD"} << 14
             << QList<QByteArray>{"@Upload$1$214&8&1&CARD&1&00000902012&Gate&1@"}
@@ -184,6 +190,14 @@ private slots:
         // A later frame would bring a second notice within the answer's gaps.
         QVERIFY(!QTest::qWaitFor([notice] { return notice->count > 1; }, 2000));
         QCOMPARE(rows(stored), storedAfter);
+        // The table reads as it reads built afresh from the database.
+        auto *view = qobject_cast<QAbstractItemView *>(window.currentView());
+        QVERIFY(view);
+        const QStringList shown = shownTexts(view);
+        const auto kept = BoxAnswers::answerNextBox(&window, "是", 3000);
+        QVERIFY(showNode(window, {"1-A"}));
+        QVERIFY(showNode(window, node));
+        QCOMPARE(shown, shownTexts(qobject_cast<QAbstractItemView *>(window.currentView())));
     }
 };
 

@@ -418,17 +418,6 @@ void CManagerNetNode::upLoadDataUpdate(CEvent event)
         return;
     }
     const bool shown = model == m_pModel && cardNo == m_nCurrentCard;
-    if (!quiet && shown && m_pGrid && row < m_pGrid->rowCount()) {
-        auto set = [this, row](int column, const QString &text) {
-            m_pGrid->setData(m_pGrid->index(row, column), text, Qt::EditRole);
-        };
-        set(0, QString::number(cardNo));
-        set(1, QString::number(node));
-        set(3, localNo);
-        set(2, zoneDescription(zone) + QLatin1Char('(') + zone + QLatin1Char(')'));
-        setDeviceTypeCell(row, type.toInt());
-        set(6, event.m_strText2);
-    }
     QSqlRecord record = model->record(row);
     R::setField(record, QStringLiteral("Description"), event.m_strText2);
     R::setField(record, QStringLiteral("zoneno"), R::padded(zone, 6));
@@ -436,6 +425,9 @@ void CManagerNetNode::upLoadDataUpdate(CEvent event)
     R::setField(record, QStringLiteral("isOnline"), static_cast<int>(event.m_uchExtra1));
     R::setField(record, QStringLiteral("zonelocalNo"), localNo);
     model->setRecord(row, record);
+    // The row reads as the grid built afresh from the stored node reads.
+    if (!quiet && shown && m_pGrid && row < m_pGrid->rowCount())
+        writeGridRow(row, model->record(row));
     if (model != m_pModel)
         m_setUploadedCards.insert(model);
     startQuietSave();

@@ -341,13 +341,15 @@ private slots:
         const QByteArray station = "Client 127.0.0.7 of user \"low1\": ";
         QVERIFY2(QTest::qWaitFor([&] { return site.dailyLog().contains("beyond it, not carried out"); }, Patience),
                  site.dailyLog().right(3000).constData());
-        const int heard = commandsHeard(controller, quint8(code));
         const QList<QByteArray> lines = site.dailyLog().mid(logBefore).split('\n');
         QByteArrayList named;
         for (const QByteArray &line : lines) {
             if (line.contains(station + "command " + name.toUtf8()) || line.contains("beyond it, not carried out"))
                 named << line.trimmed();
         }
+        // Every command named went to the controller; the last may be on its way.
+        QTest::qWaitFor([&] { return commandsHeard(controller, quint8(code)) >= named.size() - 1; }, Patience);
+        const int heard = commandsHeard(controller, quint8(code));
         qInfo("%d commands reached the controller in %lld ms; the daily log grew by %d bytes, %d commands named "
               "and a summary:\n%s\n%s",
               heard, ms, site.dailyLog().size() - logBefore, int(named.size()) - 1, named.value(0).constData(),

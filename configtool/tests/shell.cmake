@@ -79,7 +79,7 @@ foreach(shape "one row" "a range by Shift+click" "rows apart by Ctrl+click" "two
     endforeach()
 endforeach()
 list(APPEND tst_cfgselectiontransfer_kor anUploadedEmptyAddressReadsEmpty:kor aDisplayTheControllerLacksIsLeftEmpty
-    theSelectedKeysAloneComeBack theSelectedDisplaysAloneGoBothWays theSelectedZonesAloneGoBothWays:kor)
+    theSelectedKeysAloneGoBothWays theSelectedDisplaysAloneGoBothWays theSelectedZonesAloneGoBothWays:kor)
 list(APPEND tst_cfgselectiontransfer_orvx anUploadedEmptyAddressReadsEmpty:orvx theSelectedZonesAloneGoBothWays:orvx)
 zyn_test(tst_cfgselectiontransfer PARTS kor orvx SOURCES tst_cfgselectiontransfer.cpp SimulatorWindowFixture.cpp
     SimulatorWindowFixture.h WindowTestProject.h WindowJourney.h NewProjectJourney.h BoxAnswers.h

@@ -58,6 +58,17 @@ class tst_CfgSelectionTransfer : public QObject, private SimulatorWindowFixture
         return rows;
     }
 
+    // Bus-control panel 1's keys as the simulator keeps them, one text a key.
+    QStringList keptKeys() const
+    {
+        for (const QString &line : kept(keepFile(1))) {
+            const QStringList f = line.section('$', 2).chopped(1).split('&');
+            if (f.value(0) == "104" && f.value(3) == "1")
+                return f.value(5).split('+');
+        }
+        return {};
+    }
+
     // The project of the series with its loop 1 in front, and controller 1's
     // simulator holding nothing.
     bool emptyControllerAndLoop(const QString &series)
@@ -300,9 +311,11 @@ private slots:
 
     // KorSeries: bus-control panel 1's sixteen keys downloaded undefined;
     // keys 1 to 4 then given a device type in the window and saved; keys 1
-    // and 3 selected with Ctrl+click and uploaded: they are the controller's
-    // again, keys 2 and 4 keep the window's.
-    void theSelectedKeysAloneComeBack()
+    // and 3 selected with Ctrl+click and downloaded: the controller takes
+    // those two alone.  Keys 1 to 4 given another type and saved, the same
+    // two uploaded: they are the controller's again, keys 2 and 4 keep the
+    // window's, and the table reads as built afresh.
+    void theSelectedKeysAloneGoBothWays()
     {
         execute(korPanelRows(false));
         openWindow();
@@ -310,36 +323,56 @@ private slots:
         QVERIFY(startSimulator(1, keepFile(1)));
         QVERIFY(download("1-", "是否要下载本控制器下全部节点?", "下载完成"));
         QVERIFY(m_sim.waitForOutput("record(s) of controller 1 taken"));
-        const QStringList controllerHeld = keyRows();
+        QTRY_COMPARE_WITH_TIMEOUT(keptKeys().size(), 16, 5000);
+        const QStringList controllerHeld = keptKeys();
         const QModelIndex panel = child(*m_window, child(*m_window, projectChild("1-"), "总线控制盘"), "总线控制盘1");
-        QVERIFY(clickNode(m_window->treeView(), panel));
-        auto *keys = qobject_cast<QAbstractItemView *>(m_window->currentView());
-        QVERIFY(keys && keys->isVisible());
-        for (int row = 0; row < 4; ++row)
-            QVERIFY(chooseInCell(keys, row, 2, "023", Qt::MatchStartsWith));
-        QVERIFY(clickSaving(loop1Node("1-")));
-        QVERIFY(clickNode(m_window->treeView(), panel));
-        keys = qobject_cast<QAbstractItemView *>(m_window->currentView());
-        const QStringList local = keyRows();
-        for (int row = 0; row < 4; ++row)
-            QVERIFY(local.value(row) != controllerHeld.value(row));
+        const auto typed = [&](const QString &type) {
+            if (!clickNode(m_window->treeView(), panel))
+                return false;
+            auto *keys = qobject_cast<QAbstractItemView *>(m_window->currentView());
+            for (int row = 0; row < 4; ++row) {
+                if (!keys || !chooseInCell(keys, row, 2, type, Qt::MatchStartsWith))
+                    return false;
+            }
+            return clickSaving(loop1Node("1-")) && clickNode(m_window->treeView(), panel);
+        };
+        const auto chooseFirstAndThird = [this] {
+            auto *keys = qobject_cast<QAbstractItemView *>(m_window->currentView());
+            keys->setFocus();
+            clickRow(keys, 0);
+            clickRow(keys, 2, Qt::ControlModifier);
+            return selectedRows(keys) == QList<int>{0, 2};
+        };
 
+        QVERIFY(typed("023"));
+        const QStringList local = keyRows();
+        QVERIFY(chooseFirstAndThird());
+        const auto done = transfer("下载", "是否下载信息？", "下载完成");
+        QVERIFY(done);
+        QVERIFY2(done->text.contains("控制器已收下1条记录"), qPrintable(done->text));
+        QTRY_VERIFY_WITH_TIMEOUT(keptKeys() != controllerHeld, 5000);
+        const QStringList controllerNow = keptKeys();
+        for (int key = 0; key < 16; ++key)
+            QCOMPARE(controllerNow.value(key) != controllerHeld.value(key), key == 0 || key == 2);
+
+        QVERIFY(typed("024"));
+        const QStringList again = keyRows();
+        for (int key = 0; key < 4; ++key)
+            QVERIFY(again.value(key) != local.value(key));
         CManager::resetWaiter();
-        keys->setFocus();
-        clickRow(keys, 0);
-        clickRow(keys, 2, Qt::ControlModifier);
-        QCOMPARE(selectedRows(keys), (QList<int>{0, 2}));
+        QVERIFY(chooseFirstAndThird());
         const auto uploaded = uploadShown("上传手动盘完成");
         QVERIFY(uploaded);
         QVERIFY2(uploaded->text.startsWith("上传手动盘完成"), qPrintable(uploaded->text));
-        QTRY_COMPARE_WITH_TIMEOUT(keyRows(), merged(controllerHeld, local, {0, 2}), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(keyRows(), merged(local, again, {0, 2}), 10000);
+        QCOMPARE(keptKeys(), controllerNow);
         // The table reads as it reads built afresh from the database.
         const QStringList shown = shownTexts(qobject_cast<QAbstractItemView *>(m_window->currentView()));
         const auto kept = answerNextBox(m_window.get(), "是", 3000);
         QVERIFY(clickNode(m_window->treeView(), loop1Node("1-")));
         QVERIFY(clickNode(m_window->treeView(), panel));
         QCOMPARE(shown, shownTexts(qobject_cast<QAbstractItemView *>(m_window->currentView())));
-        QCOMPARE(keyRows(), merged(controllerHeld, local, {0, 2}));
+        QCOMPARE(keyRows(), merged(local, again, {0, 2}));
     }
 
     // KorSeries: addresses 2, 4, 6 and 8 of loop 1 made fire displays in the

@@ -623,10 +623,15 @@ void COrderKeeper::settleAgain(const COrderDoubt &doubt)
 {
     Mark *setter = m_marks.setterOf(doubt.identity);
     if (setter && setter->position == doubt.place) {
+        // As the settling did: the controller's newest is again the newest
+        // mark it has left, not the place the doubt gave, which the rows
+        // noted.
+        const quint8 controller = setter->controller;
         if (doubt.statePlace > 0)
             setter->position = doubt.statePlace;
         else
             m_marks.forget(doubt.identity);
+        m_marks.recountNewest(controller);
     }
     m_shown.forget(doubt.place, doubt.fingerprint);
     m_doubts.keepSettled(doubt);

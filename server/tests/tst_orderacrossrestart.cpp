@@ -226,13 +226,16 @@ void TestOrderAcrossRestart::restartChangesNoVerdict_data()
     // the window, its place taken from a message whose row stays, so a
     // restarted server kept that message's place at the next start, or the
     // messages kept as history given back in the rows' order, not the order
-    // they were held in (1970, 205).
+    // they were held in (1970, 205); a settled doubt given back at the
+    // server's start left its controller's newest at the place the doubt
+    // had given, so a reset sent before the settling came as history
+    // (7489, 8754).
     static const quint32 failed[] = {
         266,  463,  482,  1003, 1072, 1088, 1143, 1224, 1253, 1254, 1271, 1284, 1321, 1577, 1585, 1616, 1649,
         1713, 1757, 1844, 1861, 1890, 1898, 1933, 1970, 1971, 205,  2128, 2274, 2281, 2291, 2310, 2313, 2334,
         2351, 2413, 2472, 2484, 2529, 2545, 2579, 2961, 2983, 3104, 3216, 3226, 3262, 3367, 3376, 3427, 3486,
         3489, 3528, 3620, 3646, 3817, 4151, 4245, 4440, 4506, 4517, 4519, 4531, 4589, 4622, 4692, 4715, 4747,
-        4776, 4781, 4817, 4871, 4879, 4942};
+        4776, 4781, 4817, 4871, 4879, 4942, 7489, 8754};
     for (quint32 seed : failed) {
         if (seed < seeds.first || seed > seeds.second)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
@@ -380,6 +383,15 @@ void TestOrderAcrossRestart::restartChangesNoVerdictInHistory_data()
             steps << QStringLiteral("beat %1").arg(sequence);
         return steps;
     };
+    // A restart nobody reported, proven by a heartbeat: the fire shown just
+    // before takes its byte's place ahead in the new count, on doubt, its
+    // row written again there; the new count's heartbeat on that place
+    // settles it.  The reset numbered before that heartbeat, come after the
+    // server's restart, ends the fire: nothing of the controller stands
+    // after it any more.
+    QTest::newRow("a doubt settled before the restart, a reset sent before its settling")
+        << beats(0, 5) + QStringList{"fire 1 6"} + beats(7, 9) + beats(0, 3) + beats(5, 6)
+               + QStringList{"SERVER", "reset 4"};
     QTest::newRow("a heartbeat that settled a doubt behind the window, then a start")
         << beats(0, 6) + QStringList{"fault 4 7"} + beats(8, 20) + QStringList{"report 1 0"} + beats(1, 6)
                + QStringList{"again 7", "beat 7"} + beats(8, 80) + QStringList{"SERVER", "report 2 81"};

@@ -6,6 +6,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 const QString kDeviceRecord = QStringLiteral("101");
 const QString kKeyRecord = QStringLiteral("104");
@@ -77,8 +79,7 @@ int CDownloadedDevices::readRecords(const QStringList &fields, QList<int> *other
                 keepDevice(record);
                 ++taken;
             } else if (code == kKeyRecord) {
-                m_keys.insert(qMakePair(record.at(1).toInt(), record.at(2).toInt()),
-                              record.at(3).split(QLatin1Char('+')));
+                keepKeys(qMakePair(record.at(1).toInt(), record.at(2).toInt()), record.at(3).split(QLatin1Char('+')));
                 ++taken;
             }
         }
@@ -113,6 +114,22 @@ void CDownloadedDevices::keepDevice(const QStringList &record)
     device.description = record.at(6);
     device.record = record;
     m_devices.insert(place, device);
+}
+
+void CDownloadedDevices::keepKeys(const QPair<int, int> &part, const QStringList &entries)
+{
+    const auto keyNumber = [](const QString &entry) { return entry.trimmed().section(QLatin1Char(' '), 0, 0).toInt(); };
+    QStringList &held = m_keys[part];
+    for (const QString &entry : entries) {
+        const auto same = std::find_if(held.begin(), held.end(),
+                                       [&](const QString &kept) { return keyNumber(kept) == keyNumber(entry); });
+        if (same != held.end())
+            *same = entry;
+        else
+            held.append(entry);
+    }
+    std::stable_sort(held.begin(), held.end(),
+                     [&](const QString &a, const QString &b) { return keyNumber(a) < keyNumber(b); });
 }
 
 QMap<QPair<int, int>, QStringList> CDownloadedDevices::deviceRecords() const

@@ -66,6 +66,9 @@ private:
     // first record it does not know, so the rest is not misread.
     int readRecords(const QStringList &fields, QList<int> *others);
     void keepDevice(const QStringList &record);
+    // A controller keeps each key by its number: a download of some keys
+    // leaves the panel's others as they were.
+    void keepKeys(const QPair<int, int> &part, const QStringList &entries);
     static bool isFireDisplay(const Device &device);
     static QString zoneOf(const Device &device);
 
@@ -75,7 +78,8 @@ private:
     // The rows the download sent as undefined, as it sent them: an upload
     // gives them back unchanged.
     QMap<QPair<int, int>, QStringList> m_undefined;
-    // Key texts of the bus-control panels: by panel and part, as the download sent them.
+    // Key texts of the bus-control panels by panel and part, one entry a
+    // key in the order of their numbers.
     QMap<QPair<int, int>, QStringList> m_keys;
     QString m_storeFile;
     int m_lastTaken = 0;

@@ -237,7 +237,7 @@ void CClientSocket::handleMessage(const QByteArray &raw)
     }
     const QString command = CClientMessages::command(object);
     if (m_bReloginPending && command == QLatin1String("LogFailed")) {
-        onSessionLoginRefused();
+        onSessionLoginRefused(CClientMessages::refusedAsInUse(object));
         return;
     }
     const bool ownLogin = m_bReloginPending && command == QLatin1String("LogOK");
@@ -305,17 +305,19 @@ void CClientSocket::setLive(bool live, bool tellAgain)
     emit liveChanged(live);
 }
 
-// The session's own login refused at a reconnection.  The server refuses a
-// login as logged in elsewhere while it has not yet seen the last connection
-// go (it drops a silent peer after four of its heartbeats), so a refusal is
-// tried again at the next reconnection; refused still after the grace, the
-// password was changed or the account deleted: guessing on would count as
-// failed passwords at the server, so the session ends and the operator is told.
-void CClientSocket::onSessionLoginRefused()
+// The session's own login refused at a reconnection.  The server tells this
+// station an account is in use while it has not yet seen the last
+// connection go (it drops a silent peer after four of its heartbeats), so
+// that refusal is tried again at the next reconnection, until the grace has
+// passed.  Any other refusal is a wrong password (changed, or the account
+// deleted): the stored one is never right again, and every try would count
+// as a failed password at the server, so the session ends at once and the
+// operator is asked.
+void CClientSocket::onSessionLoginRefused(bool inUse)
 {
     if (!m_refusedSince.isValid())
         m_refusedSince.start();
-    if (m_refusedSince.elapsed() < m_nRefusalGraceMs) {
+    if (inUse && m_refusedSince.elapsed() < m_nRefusalGraceMs) {
         qWarning().noquote() << "server link: the session's login was refused, trying again later";
         abort();
         return;

@@ -136,7 +136,7 @@ private:
     void noteAnswer(const QString &command);
     void emitLinkEvents(int occurred);
     void emitEvent(int eventCode, int occurred);
-    void onSessionLoginRefused();
+    void onSessionLoginRefused(bool inUse);
     void askForHistory();
     void sendSessionLogin();
     void handleHistoryEnd(const QJsonObject &object);

@@ -349,10 +349,10 @@ private slots:
         QTRY_COMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
     }
 
-    // The session's login refused at reconnections: tried again while the
-    // server may still hold the old connection, then given up: logged out,
-    // the link not at fault, and never offered again.
-    void refusedSessionLoginIsGivenUpAfterTheGrace()
+    // The session's login refused as a wrong password at a reconnection:
+    // given up at once (the stored password is never right again): logged
+    // out, the link not at fault, and never offered again.
+    void refusedSessionLoginIsGivenUp()
     {
         CSysConfig::instance().m_strLoginUser = QStringLiteral("op");
         CSysConfig::instance().m_strLoginPassword = QStringLiteral("pw");
@@ -362,15 +362,18 @@ private slots:
         connectLink();
         QSignalSpy refused(m_pSocket, &CClientSocket::sessionLoginRefused);
         QSignalSpy answered(m_pSocket, &CClientSocket::loginAnswered);
+        // The connection's own login, left unanswered.
+        QTRY_COMPARE(m_pServer->commands().count(QStringLiteral("Login")), 1);
         m_pServer->answerLogins(QStringLiteral("op"), QStringLiteral("changed"), 0);
         m_pServer->dropClient();
         QTRY_VERIFY_WITH_TIMEOUT(refused.size() == 1, 5000);
-        QVERIFY(m_pServer->connectionCount() >= 3);
+        QVERIFY(m_pServer->connectionCount() >= 2);
         QCOMPARE(int(loginState), 2);
         QVERIFY(answered.isEmpty());
         QCOMPARE(codesOf(spiedRecords<CEvent>(*m_pEvents)), (QList<QPair<int, int>>{{20, 1}, {20, 0}}));
         const int logins = m_pServer->commands().count(QStringLiteral("Login"));
-        QVERIFY(logins >= 2);
+        // The reconnection's login, refused, and no other.
+        QCOMPARE(logins, 2);
         const int connections = m_pServer->connectionCount();
         m_pServer->dropClient();
         QTRY_VERIFY_WITH_TIMEOUT(m_pServer->connectionCount() > connections && m_pServer->hasClient(), 3000);

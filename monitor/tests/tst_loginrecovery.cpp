@@ -322,9 +322,8 @@ private slots:
     }
 
     // The server, stopped and back, no longer takes the station's stored
-    // login (its password was changed): after the grace for a server that
-    // has not yet seen the old connection go, the station stops offering
-    // the login, shows no network fault and no logged-in user, tells the
+    // login (its password was changed): at that refusal the station stops
+    // offering the login, shows no network fault and no logged-in user, tells the
     // operator the server refused it and asks once; a switch dialog left
     // alone sends nothing.  The operator then logs in with the new password.
     void storedLoginRefusedForGoodIsToldAndAskedOnce()
@@ -361,9 +360,9 @@ private slots:
         // The server closes connections that do not log in: the client
         // connects again and offers no login any more.
         const int logins = m_server->commands().count(QStringLiteral("Login"));
-        // Refused, the stored login is tried once more after the grace, and
-        // no more: more failures would look like guessing at the server.
-        QCOMPARE(logins, 2);
+        // Refused as a wrong password, the stored login is not tried again:
+        // every try would count as a failed password at the server.
+        QCOMPARE(logins, 1);
         for (int round = 0; round < 2; ++round) {
             const int connections = m_server->connectionCount();
             m_server->dropClient();

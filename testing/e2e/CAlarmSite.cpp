@@ -112,6 +112,24 @@ bool CAlarmSite::addOperators(const QStringList &names)
                               encodedAccounts(text + "PassWord|" + operatorPassword().toUtf8() + "\n"));
 }
 
+bool CAlarmSite::changePassword(const QString &name, const QString &password)
+{
+    QByteArray text = m_folder.readFile(QStringLiteral("FireServerInfo.cfg"));
+    for (int round = 0; round < 3; ++round)
+        text = QByteArray::fromBase64(text);
+    QList<QByteArray> lines = text.split('\n');
+    bool changed = false;
+    for (QByteArray &line : lines) {
+        QList<QByteArray> fields = line.split('|');
+        if (fields.size() < 3 || fields.at(0) != "user" || fields.at(1) != name.toUtf8())
+            continue;
+        fields[2] = password.toUtf8();
+        line = fields.join('|');
+        changed = true;
+    }
+    return changed && m_folder.writeFile(QStringLiteral("FireServerInfo.cfg"), encodedAccounts(lines.join('\n')));
+}
+
 bool CAlarmSite::setServerMode(int mode)
 {
     const QByteArray text = "[Setting]\nServerIP=127.0.0.1\n[Network]\nBeaconAddress=127.0.0.1\n[System]\nmode="

@@ -39,6 +39,9 @@ public:
     // The accounts file holds these operators too, each with the password
     // "pw", from the next start of the server.
     bool addOperators(const QStringList &names);
+    // The accounts file with that operator's password changed, from the
+    // next start of the server (as the server's operator changes it).
+    bool changePassword(const QString &name, const QString &password);
     // The server's site mode in the shared config.ini (0 when not set).
     bool setServerMode(int mode);
     // The server's operator adds the controller in the server's window when

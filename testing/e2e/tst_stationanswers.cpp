@@ -177,6 +177,84 @@ private slots:
         QVERIFY2(!boxTexts().contains(QStringLiteral("用户名或密码错误")), qPrintable(boxTexts().join('|')));
     }
 
+    void storedLoginAfterARestart_data()
+    {
+        QTest::addColumn<bool>("passwordChanged");
+        QTest::addColumn<bool>("heldElsewhere");
+        QTest::newRow("password changed") << true << false;
+        QTest::newRow("account held by another station for a while") << false << true;
+        QTest::newRow("nothing changed") << false << false;
+    }
+
+    // The server restarted; the station logs in again with the login it
+    // has stored.  A password the server refuses as wrong is not sent again
+    // (every try would count as a guess): the station is logged out at once
+    // and asks its operator.  An account another station holds for a while
+    // is tried again until it is free, and an unchanged account simply lands.
+    void storedLoginAfterARestart()
+    {
+        QFETCH(bool, passwordChanged);
+        QFETCH(bool, heldElsewhere);
+        CFakeUdpController controller;
+        CAlarmSite site;
+        QVERIFY2(startNetworkSite(site, controller), qPrintable(site.diagnostics()));
+        CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
+        COperatorCommands commands(nullptr);
+        QVERIFY(logIn(link, commands));
+        constexpr int GraceMs = 3000;
+        link.setRefusalGraceMs(GraceMs);
+        QSignalSpy refused(&link, &CClientSocket::sessionLoginRefused);
+        QSignalSpy back(&link, &CClientSocket::onServerConnected);
+
+        // The station comes back only once the other station holds the account.
+        link.setIntervals(600000, 5000);
+        site.killServer();
+        if (passwordChanged)
+            QVERIFY(site.changePassword(QString::fromLatin1(CAlarmSite::DutyOperator), QStringLiteral("new")));
+        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
+        CFakeMonitorClient other;
+        if (heldElsewhere) {
+            QVERIFY(other.connectTo(SystemPorts::clientProtocol, QHostAddress(QStringLiteral("127.0.9.7"))));
+            other.login(QString::fromLatin1(CAlarmSite::DutyOperator), QString::fromLatin1(CAlarmSite::OperatorsPassword));
+            QVERIFY(QTest::qWaitFor([&] { return other.commands().contains(QStringLiteral("LogOK")); }, Patience));
+            other.keepBeating();
+        }
+        link.setIntervals(100, 5000);
+        // Each refusal of the stored login the station meets, as it warns of it.
+        static int refusals;
+        refusals = 0;
+        static QtMessageHandler passOn;
+        passOn = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (text.startsWith(QLatin1String("server link: the s")) && text.contains(QLatin1String("login")))
+                ++refusals;
+            passOn(type, context, text);
+        });
+        const auto restoreHandler = qScopeGuard([] { qInstallMessageHandler(passOn); });
+        if (passwordChanged) {
+            QElapsedTimer refusedAfter;
+            refusedAfter.start();
+            QVERIFY2(QTest::qWaitFor([&] { return !refused.isEmpty(); }, Patience), qPrintable(site.diagnostics()));
+            // Told at the first refusal, not after the grace for an account in use.
+            QVERIFY2(refusedAfter.elapsed() < GraceMs, qPrintable(QString::number(refusedAfter.elapsed())));
+            QCOMPARE(int(loginState), 2);
+            // Past the grace and many reconnections: the password went once.
+            QTest::qWait(2 * GraceMs);
+            QCOMPARE(refusals, 1);
+            QCOMPARE(refused.size(), 1);
+            return;
+        }
+        if (heldElsewhere) {
+            // In use: tried again after the grace, not given up.
+            QVERIFY2(QTest::qWaitFor([&] { return refusals > 0; }, Patience), qPrintable(site.diagnostics()));
+            QVERIFY(!link.isLive());
+            other.disconnectFromServer();
+        }
+        QVERIFY2(QTest::qWaitFor([&] { return !back.isEmpty() && loginState == 1 && link.isLive(); }, Patience),
+                 qPrintable(site.diagnostics()));
+        QVERIFY(refused.isEmpty());
+        QVERIFY2(heldElsewhere ? refusals > 0 : refusals == 0, qPrintable(QString::number(refusals)));
+    }
+
     // A server started with its controller not heard yet tells the link as
     // unknown until the controller speaks: the station files no
     // 控制器通讯故障, at the first start or after a restart, and then the

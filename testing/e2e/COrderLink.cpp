@@ -57,6 +57,10 @@ void COrderLink::setServerUp(bool up, bool killed)
     m_serverUp = up;
     if (up)
         return;
+    // What the server answered before it went down reached the controller
+    // then, for the messages it answers, not for one the controller numbers
+    // later under the same byte.
+    takeAcknowledgements();
     // The newest deliveries under each byte are the ones not answered.
     for (int at = int(m_arrivals.size()) - 1; killed && at >= 0 && !m_due.isEmpty(); --at) {
         const auto due = m_due.find(m_arrivals.at(at).place);

@@ -136,6 +136,17 @@ bool SimulatorWindowFixture::orvxProjectDownloaded()
         && m_sim.waitForOutput("record(s) of controller 1 taken");
 }
 
+bool SimulatorWindowFixture::orvxKeyPanelAdded()
+{
+    const auto branch = [this] { return child(*m_window, projectChild("1-"), "手动盘"); };
+    if (!clickNode(m_window->treeView(), branch()))
+        return false;
+    auto *boards = qobject_cast<QAbstractItemView *>(m_window->boardsView());
+    return boards && boards->isVisible() && chooseInCell(boards, 0, 3, "1")
+           && QTest::qWaitFor([this, branch] { return childTexts(*m_window, branch()).size() == 1; }, 5000)
+           && clickNode(m_window->treeView(), child(*m_window, branch(), "手动盘1"));
+}
+
 QStringList SimulatorWindowFixture::loopRows(int controller, int loop)
 {
     QStringList rows;

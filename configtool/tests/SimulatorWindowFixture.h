@@ -55,6 +55,9 @@ protected:
     // card, the first device of its loop 1 given a type and zone 2, the
     // second a description; saved, and downloaded to the simulator.
     bool orvxProjectDownloaded();
+    // The Orvx controller's 手动盘 branch given one panel in its board table,
+    // and the panel opened: its keys and LEDs are made as it first shows.
+    bool orvxKeyPanelAdded();
 
     // The loop's rows as the database holds them: code, zone, address in
     // the zone, type, option words, description, switches, registration.

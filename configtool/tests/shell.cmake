@@ -121,9 +121,6 @@ zyn_test(tst_cfgleavingnode SOURCES tst_cfgleavingnode.cpp EditedLoopJourney.h W
 # bounded as an upload's.
 zyn_test(tst_cfgdirtinesswait SOURCES tst_cfgdirtinesswait.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
-# The 区内码 cell editor of an Orvx loop: a number is one device's in its zone.
-zyn_test(tst_cfgzonelocal SOURCES tst_cfgzonelocal.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
-    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # The notice that ends an upload from the controller simulator program: one
 # for each transfer, a success told as information.
 zyn_test(tst_cfgsimnotices SOURCES tst_cfgsimnotices.cpp SimulatorWindowFixture.cpp SimulatorWindowFixture.h
@@ -131,7 +128,23 @@ zyn_test(tst_cfgsimnotices SOURCES tst_cfgsimnotices.cpp SimulatorWindowFixture.
     PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 180)
 add_dependencies(tst_cfgsimnotices zyn_controller_sim)
 target_include_directories(tst_cfgsimnotices PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")
+# The 区内码 cell editor of an Orvx loop: a number is one device's in its zone.
+zyn_test(tst_cfgzonelocal SOURCES tst_cfgzonelocal.cpp WindowTestProject.h WindowJourney.h NewProjectJourney.h
+    BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # The main window shown as the program shows it on an X server of the test's
 # own, without a window manager (its main starts itself under xvfb-run).
 zyn_test(tst_cfgwindownowm SOURCES tst_cfgwindownowm.cpp OwnXServerMain.h WindowTestProject.h WindowJourney.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# Every command of the tool bar and every entry of the tree's menus, in both
+# series, each question answered each way, against the controller simulator
+# program on an X server of the test's own (its main starts itself under
+# xvfb-run).
+foreach(series kor orvx)
+    set(tst_cfgcommandwalk_${series} "everyCommandLeavesTheWindowAlive:${series}, 是"
+        "everyCommandLeavesTheWindowAlive:${series}, 否")
+endforeach()
+zyn_test(tst_cfgcommandwalk PARTS kor orvx SOURCES tst_cfgcommandwalk.cpp OwnXServerMain.h SimulatorWindowFixture.cpp
+    SimulatorWindowFixture.h WindowTestProject.h WindowJourney.h NewProjectJourney.h BoxAnswers.h
+    LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 1200)
+add_dependencies(tst_cfgcommandwalk zyn_controller_sim)
+target_include_directories(tst_cfgcommandwalk PRIVATE "${CMAKE_SOURCE_DIR}/testing/controllersim")

@@ -41,19 +41,6 @@ class tst_CfgSimNotices : public QObject, private SimulatorWindowFixture
         return seen;
     }
 
-    // The controller's 手动盘 branch given one panel in its board table,
-    // and the panel opened: its keys and LEDs are made as it first shows.
-    bool addKeyPanel()
-    {
-        const auto branch = [this] { return child(*m_window, projectChild("1-"), "手动盘"); };
-        if (!clickNode(m_window->treeView(), branch()))
-            return false;
-        auto *boards = qobject_cast<QAbstractItemView *>(m_window->boardsView());
-        return boards && boards->isVisible() && chooseInCell(boards, 0, 3, "1")
-               && QTest::qWaitFor([this, branch] { return childTexts(*m_window, branch()).size() == 1; }, 5000)
-               && clickNode(m_window->treeView(), child(*m_window, branch(), "手动盘1"));
-    }
-
     static int answersGiven(const QByteArray &output) { return output.count("upload: "); }
 
 private slots:
@@ -80,7 +67,7 @@ private slots:
         QFETCH(QString, told);
         QVERIFY(orvxProjectDownloaded());
         if (branch == "手动盘") {
-            QVERIFY(addKeyPanel());
+            QVERIFY(orvxKeyPanelAdded());
             QVERIFY(download(QString(), "是否下载所有控制器信息？", "下载完成"));
         }
         QVERIFY(clickNode(m_window->treeView(), child(*m_window, child(*m_window, projectChild("1-"), branch), node)));

@@ -10,7 +10,7 @@ QList<COrderEarlierCounts::Earlier> COrderEarlierCounts::known(bool forgotten) c
     if (forgotten)
         return known;
     for (const Earlier &place : m_before) {
-        if (!place.counted || m_numbered - place.numbered < COrderWindow::kLap)
+        if (!place.counted || m_numbered - place.numbered < m_geometry.lap())
             known.append(place);
     }
     return known;
@@ -20,7 +20,7 @@ bool COrderEarlierCounts::isCopy(const COrderedMessage &message, bool forgotten,
 {
     const QList<Earlier> before = known(forgotten);
     for (auto place = before.crbegin(); place != before.crend(); ++place) {
-        if ((place->place & 0xFF) == message.sequence && place->fingerprint == message.fingerprint) {
+        if (m_geometry.byteOf(place->place) == message.sequence && place->fingerprint == message.fingerprint) {
             *earlier = place->place;
             return true;
         }
@@ -32,7 +32,7 @@ bool COrderEarlierCounts::isOther(const COrderedMessage &message, bool forgotten
 {
     const QList<Earlier> before = known(forgotten);
     return std::any_of(before.cbegin(), before.cend(), [&](const Earlier &place) {
-        return (place.place & 0xFF) == message.sequence && place.fingerprint != message.fingerprint;
+        return m_geometry.byteOf(place.place) == message.sequence && place.fingerprint != message.fingerprint;
     });
 }
 
@@ -59,7 +59,7 @@ void COrderEarlierCounts::retire(COrderKept::Places places, bool forgotten)
     for (const auto &place : qAsConst(places))
         retired.append({place.first, place.second, m_numbered - (m_sure - place.first)});
     m_before = known(forgotten) + retired;
-    while (m_before.size() > COrderWindow::kLap)
+    while (m_before.size() > m_geometry.lap())
         m_before.removeFirst();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COrderKept.h"
+#include "COrderWindow.h"
 #include "COrderedMessage.h"
 
 #include <QList>
@@ -16,6 +17,8 @@
 class COrderEarlierCounts
 {
 public:
+    explicit COrderEarlierCounts(const COrderWindow &geometry = COrderWindow()) : m_geometry(geometry) {}
+
     // A place an earlier count gave, with the link's numbering there (see
     // m_numbered); one restored from a table of an earlier version is not
     // counted.
@@ -65,6 +68,7 @@ public:
     void restore(const COrderKept &kept, qint64 newest);
 
 private:
+    COrderWindow m_geometry;
     // Earlier counts' places and bytes, oldest first (see known).
     QList<Earlier> m_before;
     // The newest place of the count taken surely (no doubt, which can lie

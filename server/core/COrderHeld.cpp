@@ -5,7 +5,7 @@
 void COrderHeld::hold(const COrderedMessage &message, qint64 position)
 {
     m_held.append({message, position});
-    if (m_held.size() > COrderWindow::kWindow)
+    if (m_held.size() > m_geometry.window())
         m_held.removeFirst();
 }
 
@@ -20,7 +20,7 @@ COrderKept::Places COrderHeld::inOrder() const
 void COrderHeld::noteRow(const COrderedMessage &message, qint64 place)
 {
     m_rows.append({message, place});
-    if (m_rows.size() > COrderWindow::kLap)
+    if (m_rows.size() > m_geometry.lap())
         m_rows.removeFirst();
 }
 

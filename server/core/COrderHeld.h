@@ -2,6 +2,7 @@
 
 #include "COrderKept.h"
 #include "COrderPlacedMessage.h"
+#include "COrderWindow.h"
 
 #include <QList>
 
@@ -14,6 +15,8 @@
 class COrderHeld
 {
 public:
+    explicit COrderHeld(const COrderWindow &geometry = COrderWindow()) : m_geometry(geometry) {}
+
     // At most a window of them: the controller sends nothing again from
     // further back.
     void hold(const COrderedMessage &message, qint64 position);
@@ -32,6 +35,7 @@ public:
     void holdRows(const COrderKept::Places &kept, const QList<COrderPlacedMessage> &rows);
 
 private:
+    COrderWindow m_geometry;
     QList<COrderPlacedMessage> m_held;
     // The rows of history a restart of the server restored, until what was
     // kept beside the count says which of them were still held.

@@ -5,11 +5,15 @@
 #include <QMap>
 
 namespace {
-const int kBytes = 256;
 // Where a count starts: far enough from 0 that a message placed behind the
 // first one taken keeps a place above every "none".
 const qint64 kStart = 1 << 16;
 } // namespace
+
+COrderKeeper::COrderKeeper(const COrderWindow &geometry)
+    : m_geometry(geometry), m_held(geometry), m_shown(geometry), m_doubts(geometry.window()), m_earlier(geometry)
+{
+}
 
 COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStringList *ends,
                                           QList<Retaken> *retaken, qint64 *place)
@@ -29,6 +33,9 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
             m_held.hold(message, position);
         return Verdict::Copy;
     }
+    qint64 lapBehind = 0;
+    if (isRepeatALapBehind(message, &lapBehind))
+        return judgeRepeatALapBehind(message, lapBehind, &position);
     qint64 earlier = 0;
     if (isCopyOfEarlierCount(message, &earlier) && !showsOnPlaceHeldOnDoubt(message))
         return judgeEarlierCopy(message, earlier, &position);
@@ -38,23 +45,18 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         position = judgeReport(message, retaken);
         return Verdict::News;
     }
-    if (!locate(sequence, &position)) {
-        // A place the count cannot give: the server lost the count (a
-        // restart of it that nothing told).  Nothing is judged against what
-        // came before; the count goes on from here.
-        beginCount(sequence);
-        position = m_newest;
-        take(message, position);
-        return Verdict::News;
-    }
+    if (!locate(sequence, &position))
+        return judgeBeyondWindow(message, ends, &position);
     // Asked before the doubt is settled: a place given on doubt proves no
     // restart, whatever settles it.
     const bool takenByOthers = isTakenByOthers(message, position) || isTakenInEarlierCount(message, position);
     settleDoubt(message, position, retaken);
     if (!takenByOthers) {
         settleBeforeLaterReport(message, position, retaken);
-        settleAWindowAhead(message, position, retaken);
+        if (!m_acknowledgedElsewhere.contains(sequence))
+            settleAWindowAhead(message, position, retaken);
     }
+    m_acknowledgedElsewhere.remove(sequence);
     if (takenByOthers) {
         // It takes the place its byte gives it, the first of the new count:
         // what the proof put after it on doubt stays after it, so a reset or
@@ -117,7 +119,11 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
         m_newest = place;
         m_held.clear();
     }
-    setTaken(quint8(message.sequence), {place, message.fingerprint, true});
+    // A datagram held back from beyond the window was taken behind the
+    // newest message of its byte.
+    const auto taken = m_taken.constFind(quint8(message.sequence));
+    if (taken == m_taken.cend() || taken->position <= place)
+        setTaken(quint8(message.sequence), {place, message.fingerprint, true});
     mark(message, place);
     if (message.shows)
         m_shown.note(message, place, m_newest);
@@ -134,7 +140,7 @@ void COrderKeeper::restore(const COrderedMessage &message, qint64 place, Verdict
 void COrderKeeper::noteRestoredEnder(const COrderedMessage &message, qint64 place)
 {
     m_restoredEnders.insert(place, {message, place});
-    while (m_restoredEnders.size() > kBytes)
+    while (m_restoredEnders.size() > lap())
         m_restoredEnders.erase(m_restoredEnders.begin());
 }
 
@@ -179,7 +185,7 @@ void COrderKeeper::restoreBeat(qint64 place, const QString &fingerprint)
 {
     if (!m_counting || !isInLapBehind(place))
         return;
-    const quint8 sequence = quint8(place & 0xFF);
+    const quint8 sequence = byteOf(place);
     const auto taken = m_taken.constFind(sequence);
     if (taken == m_taken.constEnd() || taken->position <= place)
         setTaken(sequence, {place, fingerprint, true, true});
@@ -241,7 +247,7 @@ bool COrderKeeper::isCopy(const COrderedMessage &message) const
     const bool ahead = located && near > m_newest;
     if (!taken->placed)
         return !ahead;
-    return m_newest - taken->position < kBytes && !ahead;
+    return m_newest - taken->position < lap() && !ahead;
 }
 
 bool COrderKeeper::isTakenByOthers(const COrderedMessage &message, qint64 position) const
@@ -263,7 +269,7 @@ bool COrderKeeper::isOtherThanEarlierCount(const COrderedMessage &message) const
 
 bool COrderKeeper::earlierCountsForgotten() const
 {
-    return !m_counting || m_newest - m_countFrom >= kBytes;
+    return !m_counting || m_newest - m_countFrom >= lap();
 }
 
 bool COrderKeeper::locate(quint8 sequence, qint64 *position) const
@@ -284,20 +290,21 @@ bool COrderKeeper::isInWindow(qint64 position) const
 
 bool COrderKeeper::isInLapBehind(qint64 position) const
 {
-    return position <= m_newest && m_newest - position < kBytes;
+    return position <= m_newest && m_newest - position < lap();
 }
 
 void COrderKeeper::beginCount(quint8 sequence)
 {
-    const qint64 base = m_counting ? m_newest + 2 * kBytes : kStart;
+    m_acknowledgedElsewhere.clear();
+    const qint64 base = m_counting ? m_newest + 2 * lap() : kStart;
     m_held.clear();
     m_shown.clear();
     m_doubts.closeAll();
     m_counting = true;
-    m_newest = base + ((sequence - int(base & 0xFF)) & 0xFF);
+    m_newest = m_geometry.placeAhead(sequence, base);
     m_earlier.beginCount(m_newest);
     // Where the new count began is known only from a report of its start.
-    m_countFrom = m_newest - kWindow;
+    m_countFrom = m_newest - window();
 }
 
 // In a network every controller reports its start and the link's count goes
@@ -348,7 +355,7 @@ void COrderKeeper::carryDoubts(const QList<COrderDoubts::Record> &records)
 {
     for (COrderDoubts::Record record : records) {
         qint64 position = 0;
-        if (!placeInNewCount(quint8(record.kept.place & 0xFF), m_newest, &position)
+        if (!placeInNewCount(byteOf(record.kept.place), m_newest, &position)
             || position < m_newest)
             continue;
         moveDoubtful(record.kept.place, position, record.kept);
@@ -371,7 +378,7 @@ void COrderKeeper::markStateOnDoubt(qint64 rowPlace, const COrderDoubt &doubt)
 
 void COrderKeeper::moveDoubtful(qint64 from, qint64 to, const COrderDoubt &doubt)
 {
-    setTaken(quint8(to & 0xFF), {to, doubt.fingerprint, true});
+    setTaken(byteOf(to), {to, doubt.fingerprint, true});
     m_shown.forget(from, doubt.fingerprint);
     Mark *setter = m_marks.setterOf(doubt.identity);
     if (doubt.identity.isEmpty() || !setter || setter->position != from)
@@ -386,7 +393,11 @@ qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken>
     const QList<Held> shown = m_shown.inWindow(m_newest);
     retireCount();
     const QList<COrderEarlierCounts::Earlier> before = m_earlier.places();
+    // A start nobody reported came before its proof: what was acknowledged
+    // since may be the new count's.
+    const QSet<quint8> acknowledged = reported ? QSet<quint8>() : m_acknowledgedElsewhere;
     beginCount(sequence);
+    m_acknowledgedElsewhere = acknowledged;
     m_earlier.restorePlaces(before);
     const qint64 base = m_newest;
     if (reported) {
@@ -408,7 +419,7 @@ void COrderKeeper::retireCount()
 {
     COrderKept::Places retired;
     for (const Taken &taken : qAsConst(m_taken)) {
-        const bool kept = isInWindow(taken.position) || (!taken.beat && m_newest - taken.position < kBytes);
+        const bool kept = isInWindow(taken.position) || (!taken.beat && m_newest - taken.position < lap());
         if (m_counting && taken.placed && kept)
             retired.append({taken.position, taken.fingerprint});
     }
@@ -438,15 +449,98 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
                                                      qint64 *position)
 {
     qint64 here = 0;
-    const bool free = locate(quint8(message.sequence), &here) && here >= m_countFrom
-                      && m_taken.value(quint8(message.sequence)).position != here;
+    const bool located = locate(quint8(message.sequence), &here);
+    const bool free = located && here >= m_countFrom && m_taken.value(quint8(message.sequence)).position != here;
     // Older than what the new count sent since, whichever count sent it.
     if (!message.shows || !free || isOlder(message, here)) {
+        if (free && message.beat && here > m_newest) {
+            // The new count's own heartbeat, or the old count's copy: it
+            // shows and ends nothing, and a count that stood still would
+            // take the new count's later messages for the old count's.  It
+            // is no sure numbering of the link.
+            setTaken(quint8(message.sequence), {here, message.fingerprint, true, true});
+            advanceTo(here);
+        }
+        if (free)
+            m_acknowledgedElsewhere.insert(quint8(message.sequence));
         *position = earlier;
         return Verdict::Copy;
     }
     *position = here;
     takeOnDoubt(message, earlier, here);
+    return Verdict::News;
+}
+
+// The same bytes as the message taken under the byte a lap before the place
+// the byte gives within the window ahead: the network may still deliver
+// that one, so it may be its copy or a new message that reads the same.
+bool COrderKeeper::isRepeatALapBehind(const COrderedMessage &message, qint64 *lapBehind) const
+{
+    const auto taken = m_taken.constFind(quint8(message.sequence));
+    qint64 here = 0;
+    if (!m_counting || taken == m_taken.cend() || !taken->placed || taken->fingerprint != message.fingerprint
+        || !placeNear(quint8(message.sequence), m_newest, &here) || here <= m_newest)
+        return false;
+    *lapBehind = taken->position;
+    return here - taken->position == lap();
+}
+
+// When in doubt, show: a fire or a fault is news at the place ahead, on
+// doubt (other bytes there show it the copy, and its state goes back).  A
+// restoration or a reset ends nothing it does not prove older, and as its
+// copy it proves nothing newer than its old place: the copy.  A heartbeat
+// shows and ends nothing: it moves the count as before.
+COrderKeeper::Verdict COrderKeeper::judgeRepeatALapBehind(const COrderedMessage &message, qint64 lapBehind,
+                                                         qint64 *position)
+{
+    const quint8 sequence = quint8(message.sequence);
+    *position = lapBehind + lap();
+    if (message.beat) {
+        take(message, *position);
+        return Verdict::News;
+    }
+    if (message.shows) {
+        takeOnDoubt(message, lapBehind, *position);
+        return Verdict::News;
+    }
+    m_acknowledgedElsewhere.insert(sequence);
+    *position = lapBehind;
+    m_held.hold(message, lapBehind);
+    return Verdict::Copy;
+}
+
+// Beyond the window either way from the newest place: no message the
+// controller can be sending now, as it numbers nothing a window past its
+// oldest message the server has not acknowledged.  So it is a datagram the
+// network held back, within the lap behind (or of a start nobody reported):
+// it moves, loses and restarts no count, and is judged at that place.
+COrderKeeper::Verdict COrderKeeper::judgeBeyondWindow(const COrderedMessage &message, QStringList *ends,
+                                                      qint64 *position)
+{
+    *position = m_geometry.placeAhead(quint8(message.sequence), m_newest) - lap();
+    return judgeAt(message, ends, *position);
+}
+
+// At a place behind the count, which it does not move: a message that ends
+// states ends those before the place.
+COrderKeeper::Verdict COrderKeeper::judgeAt(const COrderedMessage &message, QStringList *ends, qint64 position)
+{
+    const quint8 sequence = quint8(message.sequence);
+    if (message.beat)
+        return Verdict::News;
+    const auto taken = m_taken.constFind(sequence);
+    if (taken == m_taken.cend() || taken->position <= position)
+        setTaken(sequence, {position, message.fingerprint, true});
+    const bool older = message.reset ? m_marks.isOvertaken(message, position, ends)
+                                     : isOlder(message, position);
+    if (older) {
+        settling().noteOverruled(message, position);
+        if (message.reset)
+            mark(message, position);
+        m_held.hold(message, position);
+        return Verdict::Older;
+    }
+    mark(message, position);
     return Verdict::News;
 }
 
@@ -603,7 +697,7 @@ QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
     if (!m_counting)
         return doubts;
     for (const COrderDoubts::Record &record : m_doubts.open()) {
-        const auto taken = m_taken.constFind(quint8(record.kept.place & 0xFF));
+        const auto taken = m_taken.constFind(byteOf(record.kept.place));
         if (isInWindow(record.kept.place) && taken != m_taken.cend() && taken->position == record.kept.place
             && taken->fingerprint == record.kept.fingerprint)
             doubts.append(record.kept);
@@ -680,7 +774,7 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
             settleAgain(doubt);
             continue;
         }
-        const auto taken = m_taken.constFind(quint8(doubt.place & 0xFF));
+        const auto taken = m_taken.constFind(byteOf(doubt.place));
         if (!m_counting || !isInWindow(doubt.place) || taken == m_taken.cend()
             || taken->fingerprint != doubt.fingerprint)
             continue;

@@ -15,6 +15,7 @@
 #include <QMap>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -47,6 +48,9 @@ public:
     // this from the newest, and after any outage of the server the count
     // stands at most this far past the place the server saw last.
     static constexpr int kWindow = COrderWindow::kWindow;
+
+    // The wire's lap and window unless a smaller geometry is given.
+    explicit COrderKeeper(const COrderWindow &geometry = COrderWindow());
 
     enum class Verdict {
         News,
@@ -136,6 +140,10 @@ private:
     using Mark = COrderStateMarks::Mark;
 
     bool isCopy(const COrderedMessage &message) const;
+    bool isRepeatALapBehind(const COrderedMessage &message, qint64 *lapBehind) const;
+    Verdict judgeRepeatALapBehind(const COrderedMessage &message, qint64 lapBehind, qint64 *position);
+    Verdict judgeBeyondWindow(const COrderedMessage &message, QStringList *ends, qint64 *position);
+    Verdict judgeAt(const COrderedMessage &message, QStringList *ends, qint64 position);
     // The same place and bytes as a message an earlier count took (its
     // place there in earlier): the network's copy of it, unless the
     // message may be the new count's own (see judgeEarlierCopy).
@@ -205,15 +213,18 @@ private:
     void replaceShown(const QList<Held> &shown, QList<Retaken> *retaken);
     // The window's arithmetic (COrderWindow).
     using Side = COrderWindow::Side;
-    static Side sideOf(qint64 place, qint64 from) { return COrderWindow::sideOf(place, from); }
-    static bool placeNear(quint8 sequence, qint64 from, qint64 *position)
+    Side sideOf(qint64 place, qint64 from) const { return m_geometry.sideOf(place, from); }
+    bool placeNear(quint8 sequence, qint64 from, qint64 *position) const
     {
-        return COrderWindow::placeNear(sequence, from, position);
+        return m_geometry.placeNear(sequence, from, position);
     }
-    static bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position)
+    bool placeInNewCount(quint8 sequence, qint64 base, qint64 *position) const
     {
-        return COrderWindow::placeInNewCount(sequence, base, position);
+        return m_geometry.placeInNewCount(sequence, base, position);
     }
+    quint8 byteOf(qint64 place) const { return quint8(m_geometry.byteOf(place)); }
+    int lap() const { return m_geometry.lap(); }
+    int window() const { return m_geometry.window(); }
     // Within the window on either side of the newest message: a place given
     // on doubt can lie ahead of it.
     bool isInWindow(qint64 position) const;
@@ -226,7 +237,7 @@ private:
     // more ahead of it on doubt the old count's.
     void settleAWindowAhead(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);
     // The settling of doubts on the keeper's doubts and marks.
-    COrderSettling settling() { return {m_doubts, m_marks}; }
+    COrderSettling settling() { return {m_doubts, m_marks, m_geometry}; }
     void settleAgain(const COrderDoubt &doubt);
     // rowsHeld: the rows of history, where a message that ends a doubtful
     // state is found again.
@@ -251,6 +262,7 @@ private:
     void noteRestoredEnder(const COrderedMessage &message, qint64 place);
     void restoreHistory(const COrderedMessage &message, qint64 place, Verdict verdict, const QStringList &ends);
 
+    COrderWindow m_geometry;
     bool m_counting = false;
     qint64 m_newest = 0;
     // The last message taken under each sequence byte, heartbeats included.
@@ -269,11 +281,18 @@ private:
     COrderShown m_shown;
     // The places given on doubt, and the last the new count's own message
     // settled.
-    COrderDoubts m_doubts{kWindow};
+    COrderDoubts m_doubts;
     // The first place of the count that is surely its own (see COrderKept).
     qint64 m_countFrom = 0;
     // The place of the newest report of a start taken.
     qint64 m_reportedFrom = 0;
     // Earlier counts' places, and the link's numbering that forgets them.
     COrderEarlierCounts m_earlier;
+    // The bytes the server acknowledged for a message it put at another
+    // place than the one the count gives the byte now (a copy a lap old, an
+    // earlier count's): an acknowledgement names only the byte, so the
+    // controller may have stopped waiting for its own message there and
+    // numbered past it.  Until that message comes, its coming late proves
+    // nothing of what lies a window ahead of it.
+    QSet<quint8> m_acknowledgedElsewhere;
 };

@@ -33,7 +33,7 @@ void COrderSettling::settleAWindowAhead(qint64 position, QList<COrderRetaken> *r
     const QMap<qint64, COrderDoubts::Record> open = m_doubts.open();
     for (const COrderDoubts::Record &record : open) {
         const COrderDoubt &doubt = record.kept;
-        if (doubt.place - position >= COrderWindow::kWindow && !doubt.identity.isEmpty())
+        if (doubt.place - position >= m_geometry.window() && !doubt.identity.isEmpty())
             settleAsOldCount(doubt, retaken);
     }
 }

@@ -3,6 +3,7 @@
 #include "COrderDoubts.h"
 #include "COrderRetaken.h"
 #include "COrderStateMarks.h"
+#include "COrderWindow.h"
 
 #include <QList>
 
@@ -14,7 +15,10 @@
 class COrderSettling
 {
 public:
-    COrderSettling(COrderDoubts &doubts, COrderStateMarks &marks) : m_doubts(doubts), m_marks(marks) {}
+    COrderSettling(COrderDoubts &doubts, COrderStateMarks &marks, const COrderWindow &geometry = COrderWindow())
+        : m_doubts(doubts), m_marks(marks), m_geometry(geometry)
+    {
+    }
 
     // The state put at the place on doubt was the old count's.
     void settleState(qint64 position, QList<COrderRetaken> *retaken);
@@ -36,4 +40,5 @@ private:
 
     COrderDoubts &m_doubts;
     COrderStateMarks &m_marks;
+    COrderWindow m_geometry;
 };

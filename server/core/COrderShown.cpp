@@ -2,18 +2,16 @@
 
 #include "COrderWindow.h"
 
-namespace {
-bool isInWindow(qint64 position, qint64 newest)
+bool COrderShown::isInWindow(qint64 position, qint64 newest) const
 {
-    return COrderWindow::sideOf(position, newest) != COrderWindow::Side::Beyond;
+    return m_geometry.sideOf(position, newest) != COrderWindow::Side::Beyond;
 }
-} // namespace
 
 void COrderShown::note(const COrderedMessage &message, qint64 position, qint64 newest)
 {
     m_shown.append({message, position});
     while (!m_shown.isEmpty()
-           && (m_shown.size() > COrderWindow::kWindow || !isInWindow(m_shown.first().position, newest)))
+           && (m_shown.size() > m_geometry.window() || !isInWindow(m_shown.first().position, newest)))
         m_shown.removeFirst();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "COrderPlacedMessage.h"
+#include "COrderWindow.h"
 
 #include <QList>
 #include <QString>
@@ -12,6 +13,8 @@
 class COrderShown
 {
 public:
+    explicit COrderShown(const COrderWindow &geometry = COrderWindow()) : m_geometry(geometry) {}
+
     // newest: the place of the count's newest message.
     void note(const COrderedMessage &message, qint64 position, qint64 newest);
     void forget(qint64 position, const QString &fingerprint);
@@ -21,5 +24,8 @@ public:
     void clear() { m_shown.clear(); }
 
 private:
+    bool isInWindow(qint64 position, qint64 newest) const;
+
+    COrderWindow m_geometry;
     QList<COrderPlacedMessage> m_shown;
 };

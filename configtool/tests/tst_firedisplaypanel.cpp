@@ -249,7 +249,7 @@ void TestFireDisplayPanel::undoRestoresOnlyItsOwnStep()
     editUploadEditUndo(
         4, {"000002", "000003", "000004"}, undoBeforeUpload,
         [this]() {
-            upload("@Upload$1$2201&2&1&1&1&0&0&x&000005&000011&0&0&0&0&0&1&1&2&0&0&x&000007&000008&0&0&0&0&0@");
+            upload("@Upload$1$2201&2&1&1&1&00000304010&10&x&000005&000011&0&0&0&0&0&1&1&2&00000304010&10&x&000007&000008&0&0&0&0&0@");
             QCOMPARE((QStringList{range(1), range(2)}), (QStringList{"5-11", "7-8"}));
         },
         [](int) {});
@@ -286,7 +286,7 @@ void TestFireDisplayPanel::uploadThroughTheUdpLink()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("no panel 1 1 9.*dropped")));
     QSignalSpy refresh(m_manager.get(), &CManager::sendrefresh);
     uploadAnswer(BranchAlarmDisplay, 2, 6,
-                 "@Upload$1$2201&2&1&1&2&0&0&x&000005&000011&0&0&0&0&0&1&1&9&0&0&x&000007&000008&0&0&0&0&0@",
+                 "@Upload$1$2201&2&1&1&2&00000304010&10&x&000005&000011&0&0&0&0&0&1&1&9&00000304010&10&x&000007&000008&0&0&0&0&0@",
                  [](const CFakeController &) { return range(2) == QStringLiteral("5-11"); });
     QCOMPARE(range(1), QStringLiteral("1-2"));
     QTRY_VERIFY(!refresh.isEmpty());

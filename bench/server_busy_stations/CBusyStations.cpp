@@ -164,7 +164,9 @@ void CBusyStations::answerEnded(Station &station, const QByteArray &raw)
     if (end.value(QStringLiteral("n")).toInt() != 1)
         m_wrong << which + QStringLiteral(": taken for a place of the server's log");
     if (end.value(QStringLiteral("p")).toInt() != events)
-        m_wrong << which + QStringLiteral(": %1 events told, %2 sent").arg(end.value(QStringLiteral("p")).toInt()).arg(events);
+        m_wrong << which + QStringLiteral(": %1 events told, %2 sent")
+                               .arg(end.value(QStringLiteral("p")).toInt())
+                               .arg(events);
     if (place == Place::FirstDay && (events == 0 || end.value(QStringLiteral("h")).toInt() != 1))
         m_wrong << which + QStringLiteral(": %1 events, more %2 on a log of years: %3")
                                .arg(events)

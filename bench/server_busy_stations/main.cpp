@@ -174,7 +174,8 @@ public:
         m_checks.expect(BenchTiming::waitUntil([&] { return busy.allAnswered(); }, kPatienceMs),
                         QStringLiteral("%1 of %2 questions answered").arg(busy.answers()).arg(busy.questions()));
         const QStringList wrong = busy.wrongAnswers();
-        m_checks.expect(wrong.isEmpty(), QStringLiteral("%1 wrong answers, the first: %2").arg(wrong.size()).arg(wrong.value(0)));
+        m_checks.expect(wrong.isEmpty(),
+                        QStringLiteral("%1 wrong answers, the first: %2").arg(wrong.size()).arg(wrong.value(0)));
         report(QStringLiteral("%1 stations asking history").arg(stations), quiet, loaded,
                QStringLiteral("%1 questions answered, %2 a second").arg(busy.answers()).arg(rate, 0, 'f', 0));
     }
@@ -223,8 +224,9 @@ public:
             });
             missing += found ? 0 : 1;
         }
-        m_checks.expectEqual(missing, 0, QStringLiteral("logins of the bench's %1 new stations missing from the daily log")
-                                             .arg(m_loginAddresses.size()));
+        m_checks.expectEqual(missing, 0,
+                             QStringLiteral("logins of the bench's %1 new stations missing from the daily log")
+                                 .arg(m_loginAddresses.size()));
         std::printf("the daily log: %lld bytes, every one of the %d logins named\n", qint64(log.size()),
                     int(m_loginAddresses.size()) - missing);
     }

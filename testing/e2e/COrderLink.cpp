@@ -290,8 +290,10 @@ void COrderLink::deliverHeld(const Held &held)
     deliver(held.message, held.sequence);
     const bool earlier = held.message.count < m_count;
     m_counts.earlierCountArrivals += earlier && m_serverUp ? 1 : 0;
-    // Its acknowledgement is taken before the count numbers its byte again.
-    if (held.releaseAt >= 0 || earlier)
+    // Its acknowledgement is taken before the count numbers its byte again:
+    // the link numbers up to a window before it reads what came back.
+    const bool nearItsLap = held.dueIndex >= 0 && m_numbered - held.message.index >= Lap - Window - 1;
+    if (held.releaseAt >= 0 || earlier || nearItsLap)
         settle();
 }
 

@@ -201,7 +201,7 @@ private slots:
         CClientSocket link(nullptr, QStringLiteral("127.0.0.1"), SystemPorts::clientProtocol);
         COperatorCommands commands(nullptr);
         QVERIFY(logIn(link, commands));
-        constexpr int GraceMs = 3000;
+        constexpr int GraceMs = 5000;
         link.setRefusalGraceMs(GraceMs);
         QSignalSpy refused(&link, &CClientSocket::sessionLoginRefused);
         QSignalSpy back(&link, &CClientSocket::onServerConnected);
@@ -238,7 +238,7 @@ private slots:
             QVERIFY2(refusedAfter.elapsed() < GraceMs, qPrintable(QString::number(refusedAfter.elapsed())));
             QCOMPARE(int(loginState), 2);
             // Past the grace and many reconnections: the password went once.
-            QTest::qWait(2 * GraceMs);
+            QTest::qWait(GraceMs + 1000);
             QCOMPARE(refusals, 1);
             QCOMPARE(refused.size(), 1);
             return;

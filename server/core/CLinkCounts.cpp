@@ -170,6 +170,10 @@ QString CLinkCounts::earlierTextOf(const Kept &kept)
         numbered.append(after == Kept::NotCounted ? QJsonValue() : QJsonValue(double(after)));
     earlier.insert(QStringLiteral("numbered"), numbered);
     earlier.insert(QStringLiteral("sure"), double(kept.surePlace));
+    QJsonArray acknowledged;
+    for (const int sequence : kept.acknowledgedElsewhere)
+        acknowledged.append(sequence);
+    earlier.insert(QStringLiteral("acked"), acknowledged);
     return QString::fromUtf8(QJsonDocument(earlier).toJson(QJsonDocument::Compact));
 }
 
@@ -177,6 +181,10 @@ QString CLinkCounts::earlierTextOf(const Kept &kept)
 void CLinkCounts::readEarlier(const QString &text, Kept *kept)
 {
     const QJsonObject earlier = QJsonDocument::fromJson(text.toUtf8()).object();
+    for (const QJsonValue &sequence : earlier.value(QStringLiteral("acked")).toArray()) {
+        if (sequence.isDouble() && sequence.toInt(-1) >= 0 && sequence.toInt(-1) <= 0xFF)
+            kept->acknowledgedElsewhere.append(sequence.toInt());
+    }
     const QJsonValue from = earlier.value(QStringLiteral("from"));
     bool wellFormed = false;
     const Beats before = beatsOf(

@@ -742,6 +742,9 @@ COrderKept COrderKeeper::kept() const
     kept.countFrom = m_counting ? m_countFrom : 0;
     m_earlier.keepInto(&kept, earlierCountsForgotten());
     kept.surePlace = m_counting ? m_earlier.sure() : 0;
+    for (const quint8 sequence : m_acknowledgedElsewhere)
+        kept.acknowledgedElsewhere.append(sequence);
+    std::sort(kept.acknowledgedElsewhere.begin(), kept.acknowledgedElsewhere.end());
     return kept;
 }
 
@@ -762,6 +765,9 @@ void COrderKeeper::restoreKept(const COrderKept &kept)
     restoreDoubts(kept.doubts, rowsHeld);
     m_restoredEnders.clear();
     m_earlier.restore(kept, m_newest);
+    m_acknowledgedElsewhere.clear();
+    for (const int sequence : kept.acknowledgedElsewhere)
+        m_acknowledgedElsewhere.insert(quint8(sequence));
 }
 
 // The rows put a message given its place on doubt there as news, shown: it

@@ -41,6 +41,10 @@ struct COrderKept
     // The count's newest place that is no doubt, which numberedAfter counts
     // to (0: none known).
     qint64 surePlace = 0;
+    // The bytes acknowledged for a datagram put at another place than the
+    // one the count gives the byte, whose own message has not come since
+    // (COrderKeeper): its coming late proves nothing.
+    QList<int> acknowledgedElsewhere;
     // In numberedAfter: a place restored from such a table.
     static constexpr qint64 NotCounted = std::numeric_limits<qint64>::min();
 
@@ -48,7 +52,8 @@ struct COrderKept
     {
         return place == other.place && beats == other.beats && doubts == other.doubts && held == other.held
                && heldKnown == other.heldKnown && countFrom == other.countFrom && before == other.before
-               && numberedAfter == other.numberedAfter && surePlace == other.surePlace;
+               && numberedAfter == other.numberedAfter && surePlace == other.surePlace
+               && acknowledgedElsewhere == other.acknowledgedElsewhere;
     }
     bool operator!=(const COrderKept &other) const { return !(*this == other); }
 };

@@ -92,6 +92,11 @@ void TestControllerOrderLap::aDatagramALapOldHidesNoGenuineState_data()
                + QStringList{"beats 100",   "restart reported", "beats 5",  "resends held", "hold 1",   "fault 23",
                              "old 9 at 6", "resends on",       "beats 63", "fire 21",      "settled", "release held"}
         << QStringList{"fault 23", "fire 21"} << 0;
+    restartRows("an acknowledgement of an old copy ends the wait for a lost fault, the server's restart, the fault",
+                oldCount
+                    + QStringList{"beats 100",  "restart reported", "beats 5", "resends held", "hold 1",  "fault 23",
+                                  "old 9 at 6", "resends on",       "beats 63", "fire 21",     "SERVER", "release held"},
+                {"fault 23", "fire 21"}, 0);
 }
 
 void TestControllerOrderLap::aDatagramALapOldHidesNoGenuineState()

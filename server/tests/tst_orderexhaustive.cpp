@@ -33,12 +33,14 @@
 //
 // A step numbers one message (or a run of 2 to lap/2 heartbeats, each
 // delivered once), delivers a datagram again, restarts the controller or the
-// server.  CI runs every history of up to 5 steps (up to 20 arrivals), at
+// server.  CI runs every history of up to 4 steps (up to 16 arrivals), at
 // most 3 of them other than a message numbered and delivered at once, at
-// most 3 fault, fire or reset messages, from every first place of the count.
-// A longer run: ORDER_EXHAUSTIVE_STEPS=7 ORDER_EXHAUSTIVE_SPECIAL=4
-// ORDER_EXHAUSTIVE_STATES=4 (ORDER_EXHAUSTIVE_LAP and ORDER_EXHAUSTIVE_WINDOW
-// change the count's geometry).
+// most 3 fault, fire or reset messages, from every first place of the count
+// (about a minute); the consistent histories are sought a step further, with
+// any heartbeats the server never heard.  A longer run (many minutes):
+// ORDER_EXHAUSTIVE_STEPS=5 QTEST_FUNCTION_TIMEOUT=3600000, and
+// ORDER_EXHAUSTIVE_SPECIAL, ORDER_EXHAUSTIVE_STATES, ORDER_EXHAUSTIVE_LAP and
+// ORDER_EXHAUSTIVE_WINDOW widen it or change the count's geometry.
 // Two kinds of history are left out of the checks (they still count among
 // the consistent histories), as the order cannot tell them from old
 // datagrams today: a history with a start nobody reported (the new count's

@@ -16,6 +16,10 @@ include_guard(GLOBAL)
 # each part.
 set(ZYN_TEST_COSTS
     bench_quick 1000
+    tst_cfgcommandwalk_kor_yes 250
+    tst_cfgcommandwalk_kor_no 250
+    tst_cfgcommandwalk_orvx_yes 180
+    tst_cfgcommandwalk_orvx_no 180
     tst_screentruth 81
     tst_cfgsimdownload_orvxrows 74
     tst_cfgsimupload 74

@@ -113,6 +113,10 @@ zyn_test(tst_cfgexitsave SOURCES tst_cfgexitsave.cpp EditedLoopJourney.h WindowT
 # the stop ends its event loops.
 zyn_test(tst_cfgstopwhileasked SOURCES tst_cfgstopwhileasked.cpp EditedLoopJourney.h WindowTestProject.h
     WindowJourney.h NewProjectJourney.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
+# Descriptions typed row after row with no pause and the tree clicked while
+# the save question is up over the last open cell editor.
+zyn_test(tst_cfgrapiddescriptions SOURCES tst_cfgrapiddescriptions.cpp EditedLoopJourney.h WindowTestProject.h
+    WindowJourney.h NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # Leaving an edited node by the keys: the tree's arrows, and closing the
 # project with the cell editor open.
 zyn_test(tst_cfgleavingnode SOURCES tst_cfgleavingnode.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h
@@ -139,11 +143,12 @@ zyn_test(tst_cfgwindownowm SOURCES tst_cfgwindownowm.cpp OwnXServerMain.h Window
 # series, each question answered each way, against the controller simulator
 # program on an X server of the test's own (its main starts itself under
 # xvfb-run).
+# Each series and answer is a part of its own: a walk takes minutes.
 foreach(series kor orvx)
-    set(tst_cfgcommandwalk_${series} "everyCommandLeavesTheWindowAlive:${series}, 是"
-        "everyCommandLeavesTheWindowAlive:${series}, 否")
+    set(tst_cfgcommandwalk_${series}_yes "everyCommandLeavesTheWindowAlive:${series}, 是")
+    set(tst_cfgcommandwalk_${series}_no "everyCommandLeavesTheWindowAlive:${series}, 否")
 endforeach()
-zyn_test(tst_cfgcommandwalk PARTS kor orvx SOURCES tst_cfgcommandwalk.cpp OwnXServerMain.h SimulatorWindowFixture.cpp
+zyn_test(tst_cfgcommandwalk PARTS kor_yes kor_no orvx_yes orvx_no SOURCES tst_cfgcommandwalk.cpp OwnXServerMain.h SimulatorWindowFixture.cpp
     SimulatorWindowFixture.h WindowTestProject.h WindowJourney.h NewProjectJourney.h BoxAnswers.h
     LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759 9001 9002 TIMEOUT 1200)
 add_dependencies(tst_cfgcommandwalk zyn_controller_sim)

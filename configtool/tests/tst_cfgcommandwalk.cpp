@@ -16,8 +16,11 @@
 // simulator program, in both series, on an X server of the test's own
 // without a window manager: each question answered with its first button
 // (是), or with its last (否); a dialog of its own left with Escape, a wait
-// left to end by itself (取消 after a long while). The window must live on
-// through all of it; leaving the project and the program come last.
+// cancelled with 取消 once it has gone on for a while (ZYN_WALK_PATIENCE_MS,
+// 2 s by default: the bounds of the waits have tests of their own, and the
+// simulator never answers some queries, so a patient walk takes minutes a
+// series). The window must live on through all of it; leaving the project
+// and the program come last.
 using namespace WindowJourney;
 
 class tst_CfgCommandWalk : public QObject, private SimulatorWindowFixture
@@ -28,13 +31,21 @@ class tst_CfgCommandWalk : public QObject, private SimulatorWindowFixture
     const QStringList m_last{"关闭工程", "退出系统"};
     QStringList m_walked;
 
+    static qint64 patienceMs()
+    {
+        bool given = false;
+        const qint64 ms = qEnvironmentVariableIntValue("ZYN_WALK_PATIENCE_MS", &given);
+        return given && ms > 0 ? ms : 2000;
+    }
+
     // Answers whatever modal window comes up, as the row says a person does.
     std::unique_ptr<QTimer> answerEveryModal(bool firstButton)
     {
+        const qint64 patience = patienceMs();
         auto poll = std::make_unique<QTimer>();
         poll->setInterval(30);
         auto waiting = std::make_shared<QElapsedTimer>();
-        connect(poll.get(), &QTimer::timeout, [firstButton, waiting, timer = poll.get()] {
+        connect(poll.get(), &QTimer::timeout, [firstButton, waiting, patience, timer = poll.get()] {
             if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
                 menu->close();
                 return;
@@ -52,10 +63,9 @@ class tst_CfgCommandWalk : public QObject, private SimulatorWindowFixture
                 else
                     box->reject();
             } else if (auto *progress = qobject_cast<QProgressDialog *>(modal)) {
-                // A wait ends by itself; one that goes on for long is cancelled.
                 if (!waiting->isValid())
                     waiting->start();
-                else if (waiting->elapsed() > 20000)
+                else if (waiting->elapsed() > patience)
                     progress->cancel();
             } else if (auto *dialog = qobject_cast<QDialog *>(modal)) {
                 dialog->reject();

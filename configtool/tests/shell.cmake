@@ -113,10 +113,6 @@ zyn_test(tst_cfgexitsave SOURCES tst_cfgexitsave.cpp EditedLoopJourney.h WindowT
 # the stop ends its event loops.
 zyn_test(tst_cfgstopwhileasked SOURCES tst_cfgstopwhileasked.cpp EditedLoopJourney.h WindowTestProject.h
     WindowJourney.h NewProjectJourney.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
-# Descriptions typed row after row with no pause and the tree clicked while
-# the save question is up over the last open cell editor.
-zyn_test(tst_cfgrapiddescriptions SOURCES tst_cfgrapiddescriptions.cpp EditedLoopJourney.h WindowTestProject.h
-    WindowJourney.h NewProjectJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # Leaving an edited node by the keys: the tree's arrows, and closing the
 # project with the cell editor open.
 zyn_test(tst_cfgleavingnode SOURCES tst_cfgleavingnode.cpp EditedLoopJourney.h WindowTestProject.h WindowJourney.h

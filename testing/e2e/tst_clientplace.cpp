@@ -482,11 +482,16 @@ private slots:
         m_site->client()->stop();
         QVERIFY(m_site->client()->waitForExit(Patience));
         QVERIFY2(startClientWithPlace(), qPrintable(m_site->diagnostics()));
-        // A station that ran a while has told it was alive, later than what
-        // the other server logged before the gap by more than two clocks'
-        // seconds and a message's way.
+        // A station that ran a while, later than what the other server
+        // logged before the gap by more than two clocks' seconds and a
+        // message's way, and heard from its server then: its record was
+        // current until that word, the moment it tells at the next login.
         QVERIFY(m_site->client()->waitUntil(
             [&] { return lastAlive(*m_site).isValid() && lastAlive(*m_site) >= aliveAfter; }, Patience));
+        const int heardBefore = int(filedDeviceEvents(*m_site).size());
+        QVERIFY(!sendAtClock(Fault, m_nextAddress++, 0).isEmpty());
+        QVERIFY2(m_site->client()->waitUntil([&] { return filedDeviceEvents(*m_site).size() > heardBefore; }, Patience),
+                 qPrintable(m_site->diagnostics()));
         m_site->client()->stop();
         QVERIFY(m_site->client()->waitForExit(Patience));
 

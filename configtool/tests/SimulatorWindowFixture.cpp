@@ -165,6 +165,21 @@ QStringList SimulatorWindowFixture::loopRows(int controller, int loop)
     return rows;
 }
 
+QStringList SimulatorWindowFixture::keyRows()
+{
+    QStringList rows;
+    QSqlQuery query("select KeyNo, KeyType, DeviceType, ifnull(ZoneNo, ''), ifnull(EndZoneNo, ''), "
+                    "ifnull(DeviceNumber, ''), ifnull(EndDeviceNumber, '') from KeyInfo where ControllerID = 1 "
+                    "and PanelNo = 1 order by KeyNo");
+    while (query.next()) {
+        QStringList fields;
+        for (int i = 0; i < 7; ++i)
+            fields << query.value(i).toString();
+        rows << fields.join('|');
+    }
+    return rows;
+}
+
 QStringList SimulatorWindowFixture::kept(const QString &file)
 {
     QFile in(file);

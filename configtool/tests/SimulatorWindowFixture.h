@@ -62,6 +62,8 @@ protected:
     // The loop's rows as the database holds them: code, zone, address in
     // the zone, type, option words, description, switches, registration.
     static QStringList loopRows(int controller, int loop);
+    // Bus-control panel 1's keys of controller 1 as the database holds them.
+    static QStringList keyRows();
     // The lines of the simulator's kept download, sorted.
     static QStringList kept(const QString &file);
     // The loop's records the simulator keeps from the tool's download, as

@@ -42,22 +42,6 @@ class tst_CfgSelectionTransfer : public QObject, private SimulatorWindowFixture
         return clickNode(m_window->treeView(), loop1Node("1-")) && devicesShown();
     }
 
-    // Bus-control panel 1's keys as the database holds them.
-    static QStringList keyRows()
-    {
-        QStringList rows;
-        QSqlQuery query("select KeyNo, KeyType, DeviceType, ifnull(ZoneNo, ''), ifnull(EndZoneNo, ''), "
-                        "ifnull(DeviceNumber, ''), ifnull(EndDeviceNumber, '') from KeyInfo where ControllerID = 1 "
-                        "and PanelNo = 1 order by KeyNo");
-        while (query.next()) {
-            QStringList fields;
-            for (int i = 0; i < 7; ++i)
-                fields << query.value(i).toString();
-            rows << fields.join('|');
-        }
-        return rows;
-    }
-
     // Bus-control panel 1's keys as the simulator keeps them, one text a key.
     QStringList keptKeys() const
     {

@@ -416,11 +416,16 @@ void COrderRowsFixture::restartRows(const char *name, const QStringList &steps, 
 // restart or a time set starts the order afresh.
 void COrderRowsFixture::runRow()
 {
+    runRowWith([this](const QString &step) { runStep(step); });
+}
+
+void COrderRowsFixture::runRowWith(const std::function<void(const QString &)> &runOne)
+{
     QFETCH(QStringList, steps);
     QFETCH(QStringList, shown);
     QFETCH(int, history);
     for (const QString &step : steps) {
-        runStep(step);
+        runOne(step);
         if (QTest::currentTestFailed())
             return;
     }

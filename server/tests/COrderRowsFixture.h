@@ -8,6 +8,7 @@
 #include "CUdpControllerPort.h"
 
 #include <QObject>
+#include <functional>
 #include <QScopedPointer>
 #include <QStringList>
 
@@ -49,6 +50,8 @@ protected:
     static void addRowColumns();
     // The row of the current test data, run and checked.
     void runRow();
+    // The same, each step run by the row's own reader of steps.
+    void runRowWith(const std::function<void(const QString &)> &runOne);
     // Each row once as SIGTERM ends the server and once as SIGKILL does, in
     // place of the step "SERVER".
     static void restartRows(const char *name, const QStringList &steps, const QStringList &shown, int history);

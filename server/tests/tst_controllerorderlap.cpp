@@ -101,19 +101,7 @@ void TestControllerOrderLap::aDatagramALapOldHidesNoGenuineState_data()
 
 void TestControllerOrderLap::aDatagramALapOldHidesNoGenuineState()
 {
-    QFETCH(QStringList, steps);
-    QFETCH(QStringList, shown);
-    QFETCH(int, history);
-    for (const QString &step : steps) {
-        runLapStep(step);
-        if (QTest::currentTestFailed())
-            return;
-    }
-    settle();
-    QTRY_COMPARE_WITH_TIMEOUT(watchedPicture(), shown, kSettleMs);
-    QCOMPARE(watchedCurrent(), shown);
-    QVERIFY(m_router->flushLog());
-    QCOMPARE(historyRows(), history);
+    runRowWith([this](const QString &step) { runLapStep(step); });
 }
 
 void TestControllerOrderLap::runLapStep(const QString &step)

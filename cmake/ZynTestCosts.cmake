@@ -12,21 +12,25 @@ include_guard(GLOBAL)
 # with the tests that hold none beside it; waiting for both chains of port
 # holders to pause at once, it would run last and alone.
 # Measured with the whole suite on two cores, six tests at a time
-# (2026-12-17); a test split into parts (zyn_test PARTS) has a figure for
-# each part.
+# (2026-12-17; the longest measured again on 2026-12-18); a test split
+# into parts (zyn_test PARTS) has a figure for each part.
 set(ZYN_TEST_COSTS
     bench_quick 1000
     tst_cfgcommandwalk_kor_yes 250
     tst_cfgcommandwalk_kor_no 250
     tst_cfgcommandwalk_orvx_yes 180
     tst_cfgcommandwalk_orvx_no 180
-    tst_screentruth 81
+    tst_controllerorderlap 55
+    tst_clienthistory 59
+    tst_cfgselectiontransfer_orvx 63
+    tst_orderexhaustive 80
+    tst_screentruth 103
     tst_cfgsimdownload_orvxrows 74
     tst_cfgsimupload 74
     tst_currentstate 59
-    tst_clientplace 55
+    tst_clientplace 135
     tst_controllersim 54
-    tst_controllerorderserverrestarts 47
+    tst_controllerorderserverrestarts 73
     tst_outsiders 47
     tst_ordermodel_seed1 45
     tst_alarmpath 43
@@ -36,17 +40,17 @@ set(ZYN_TEST_COSTS
     tst_cfgloopedits 34
     tst_cfgorvxrooms_cards 33
     tst_cfgsimdownload_orvx 40
-    tst_controllerorderrestarts 39
+    tst_controllerorderrestarts 59
     tst_clientflood 32
     tst_stationanswers 30
     tst_cfgorvxrooms_rooms 29
     tst_guessing_stations 29
     tst_ordermodel_seed4 27
-    tst_guessing_slips 26
+    tst_guessing_slips 67
     tst_comm_udplink 23
     tst_cfgsavequestion_kor 23
     tst_sitekor 22
-    tst_orderacrossrestart 21
+    tst_orderacrossrestart 48
     tst_cfgsimdownload_kor 20
     tst_controllerorder 18
     tst_cfgsavequestion_orvx 20

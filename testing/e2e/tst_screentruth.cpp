@@ -41,11 +41,18 @@ private:
     // over on the screen.  Empty when it never settled.
     static QJsonObject settledScreen(CAlarmSite &site)
     {
-        QJsonObject last = site.clientScreen();
+        // The texts of the status bar and the panel come and go with the
+        // links' reminders: what is compared is the events, zones and symbols.
+        const auto shown = [&site] {
+            QJsonObject screen = site.clientScreen();
+            screen.remove(QStringLiteral("texts"));
+            return screen;
+        };
+        QJsonObject last = shown();
         QElapsedTimer unchanged;
         unchanged.start();
         const bool settled = site.client()->waitUntil([&] {
-            const QJsonObject now = site.clientScreen();
+            const QJsonObject now = shown();
             if (now != last) {
                 last = now;
                 unchanged.restart();

@@ -246,8 +246,13 @@ bool CAlarmSite::startClient()
     // The operator of the site's accounts file logs in at every prompt.
     m_client->setEnvironment(QStringLiteral("ZYN_LOGIN_USER"), QStringLiteral("duty"));
     m_client->setEnvironment(QStringLiteral("ZYN_LOGIN_PASSWORD"), QStringLiteral("pw"));
-    if (m_watchScreen)
-        m_client->setEnvironment(QStringLiteral("ZYN_SCREEN_REPORT"), m_folder.filePath(QStringLiteral("screen.json")));
+    if (m_watchScreen) {
+        // What the last run showed is not what this one shows.
+        const QString report = m_folder.filePath(QStringLiteral("screen.json"));
+        if (QFile::exists(report) && !QFile::remove(report))
+            return false;
+        m_client->setEnvironment(QStringLiteral("ZYN_SCREEN_REPORT"), report);
+    }
     for (auto variable = m_clientEnvironment.cbegin(); variable != m_clientEnvironment.cend(); ++variable)
         m_client->setEnvironment(variable.key(), variable.value());
     if (!m_client->start())

@@ -6,17 +6,9 @@
 #include "CRoutedEvent.h"
 
 #include <charconv>
+#include <utility>
 
 namespace {
-// The count is the link's: every controller behind it numbers from it.  An
-// event no link carried is ordered by its controller alone.
-qint64 countOf(const CEvent &event)
-{
-    if (event.com != 0)
-        return event.com;
-    return -1 - qint64(CRoutedEvent::controllerOf(event));
-}
-
 // Every field the controller sent and the system log keeps; a time the
 // server put in for a clock that was no date differs in every copy.  Made
 // for every message heard, so it is written into one text.
@@ -64,21 +56,47 @@ COrderedMessage CControllerOrders::messageOf(const CEvent &reported, const CRout
     return message;
 }
 
-COrderKeeper &CControllerOrders::orderOf(const CEvent &event)
+CControllerOrders::CControllerOrders(COrderRoom::Store store)
+    : m_room(std::move(store))
 {
-    return m_orders[countOf(event)];
 }
 
-COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
-                                               QList<CEvent> *retaken, QList<CEvent> *replaced)
+// One question to the room, whatever the message: a copy its link marked,
+// a part of a clearing or a message of its own.
+COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEvent &routed, qint32 clearingSequence,
+                                               QStringList *ends, QList<CEvent> *retaken, QList<CEvent> *replaced)
 {
-    COrderedMessage message = messageOf(reported, routed);
-    if (!message.beat)
-        message.payload = reported.toVariant();
-    QList<COrderKeeper::Retaken> again;
-    const COrderKeeper::Verdict verdict = orderOf(reported).judge(message, ends, &again, &reported.place);
+    COrderRoom::Question question;
+    question.link = reported.com;
+    question.markedCopy = reported.copy;
+    if (clearingSequence >= 0) {
+        // What it ends may be ended again once a doubt is settled: its row then.
+        CEvent part = reported;
+        part.sequence = clearingSequence;
+        question.part = true;
+        question.message = messageOf(part, routed);
+        question.message.payload = part.toVariant();
+    } else {
+        question.message = messageOf(reported, routed);
+        if (!question.message.beat)
+            question.message.payload = reported.toVariant();
+    }
+    const COrderRoom::Answer answer = m_room.judge(question);
+    // A copy its link marked, and a part, keep the place they came with.
+    if (!question.markedCopy && !question.part) {
+        reported.place = answer.place;
+        if (ends)
+            *ends += answer.ends;
+        takeAnswer(reported, answer, retaken, replaced);
+    }
+    return answer.verdict;
+}
+
+void CControllerOrders::takeAnswer(const CEvent &reported, const COrderRoom::Answer &answer, QList<CEvent> *retaken,
+                                   QList<CEvent> *replaced)
+{
     int judgedAgain = 0;
-    for (const COrderKeeper::Retaken &each : qAsConst(again)) {
+    for (const COrderKeeper::Retaken &each : answer.retaken) {
         if (!each.settles)
             ++judgedAgain;
         CEvent event = CEvent::fromVariant(each.payload);
@@ -92,51 +110,40 @@ COrderKeeper::Verdict CControllerOrders::judge(CEvent &reported, const CRoutedEv
     }
     if (judgedAgain > 0)
         noteRetaken(reported, judgedAgain);
-    return verdict;
 }
 
-qint64 CControllerOrders::newestOf(quint8 com) const
+void CControllerOrders::restore(const QList<CEvent> &newest, const ReadBack &readBack)
 {
-    const auto order = m_orders.constFind(com);
-    return order == m_orders.cend() ? 0 : order->newest();
+    m_room.restore(rowsOf(newest), [&readBack](const QHash<int, qint64> &behind) {
+        return readBack ? rowsOf(readBack(behind)) : QList<COrderRoom::Row>();
+    });
 }
 
-COrderKeeper::Verdict CControllerOrders::judgePart(const CEvent &part, const CRoutedEvent &routed)
+// A row of history is held again with what it would be taken as.
+COrderRoom::Row CControllerOrders::rowOf(const CEvent &reported)
 {
-    // What it ends may be ended again once a doubt is settled: its row then.
-    COrderedMessage message = messageOf(part, routed);
-    message.payload = part.toVariant();
-    return orderOf(part).judgePart(message);
-}
-
-// Only a link's own messages: an event no link carried has no copies.  A
-// row of history is held again with what it would be taken as.
-void CControllerOrders::restore(const CEvent &reported, const CRoutedEvent &routed)
-{
-    if (reported.com == 0)
-        return;
-    COrderedMessage message = messageOf(reported, routed);
-    COrderKeeper::Verdict verdict = COrderKeeper::Verdict::News;
+    COrderRoom::Row row;
+    row.link = reported.com;
+    row.place = reported.place;
+    row.message = messageOf(reported, CRoutedEvent::classify(reported));
     if (reported.late)
-        verdict = reported.copy ? COrderKeeper::Verdict::Copy : COrderKeeper::Verdict::Older;
+        row.verdict = reported.copy ? COrderKeeper::Verdict::Copy : COrderKeeper::Verdict::Older;
+    row.ends = reported.ends;
     CEvent again = reported;
     again.late = false;
     again.copy = false;
     again.ends.clear();
-    message.payload = again.toVariant();
-    orderOf(reported).restore(message, reported.place, verdict, reported.ends);
+    row.message.payload = again.toVariant();
+    return row;
 }
 
-void CControllerOrders::restoreKept(quint8 com, const CLinkCounts::Kept &kept)
+QList<COrderRoom::Row> CControllerOrders::rowsOf(const QList<CEvent> &events)
 {
-    if (com != 0)
-        m_orders[com].restoreKept(kept);
-}
-
-CLinkCounts::Kept CControllerOrders::keptOf(quint8 com) const
-{
-    const auto order = m_orders.constFind(com);
-    return order == m_orders.cend() ? CLinkCounts::Kept() : order->kept();
+    QList<COrderRoom::Row> rows;
+    rows.reserve(events.size());
+    for (const CEvent &event : events)
+        rows.append(rowOf(event));
+    return rows;
 }
 
 // Rare (a restart whose first messages came before the proof of it): a line

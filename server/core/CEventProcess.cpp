@@ -68,6 +68,8 @@ CEventProcess::CEventProcess(QObject *parent)
 CEventProcess::CEventProcess(const CEventProcessTiming &timing, QObject *parent)
     : QObject(parent)
     , m_timing(timing)
+    , m_orders(COrderRoom::Store{[this] { return sysLog.keptCounts(); },
+                                 [this](int com, const COrderKept &kept) { sysLog.noteCount(com, kept); }})
     , sysLog(timing.folder)
 {
     CEvent::registerType();
@@ -126,8 +128,8 @@ void CEventProcess::route(CEvent reported)
     }
     QList<CEvent> retaken;
     QList<CEvent> replaced;
-    const COrderKeeper::Verdict verdict = judge(reported, routed, &reported.ends, &retaken, &replaced);
-    keepCount(reported.com);
+    const COrderKeeper::Verdict verdict = m_orders.judge(reported, routed, m_clearingSequence, &reported.ends,
+                                                         &retaken, &replaced);
     // Shown already: the row keeps the new place for a restart of the server.
     for (const CEvent &again : qAsConst(replaced))
         sysLog.writeEvent(again);
@@ -150,22 +152,6 @@ void CEventProcess::route(CEvent reported)
         apply(reported, routed);
     else
         endOlderThanReset(reported.ends);
-}
-
-// What the order knows of the link beyond its rows goes to the database
-// with the next commit whenever it changed (the count a heartbeat moved, a
-// heartbeat come late, a doubt, a message kept as history): the
-// acknowledgement of the message that changed it waits for that commit.
-void CEventProcess::keepCount(quint8 com)
-{
-    if (com == 0 || m_orders.newestOf(com) <= 0)
-        return;
-    const CLinkCounts::Kept kept = m_orders.keptOf(com);
-    const auto before = m_kept.constFind(com);
-    if (before != m_kept.cend() && *before == kept)
-        return;
-    m_kept.insert(com, kept);
-    sysLog.noteCount(com, kept);
 }
 
 // What a message taken as news does to the state and the clients.
@@ -221,21 +207,6 @@ bool CEventProcess::isHeldRepeat(const CRoutedEvent &routed) const
            && routed.isOccurrence() && routed.tracked && !routed.alwaysListed && m_state.isActive(routed.identity);
 }
 
-// What the order says of a message; it only judges.
-COrderKeeper::Verdict CEventProcess::judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
-                                           QList<CEvent> *retaken, QList<CEvent> *replaced)
-{
-    // A link whose messages carry no count knows its copies itself.
-    if (reported.copy)
-        return COrderKeeper::Verdict::Copy;
-    if (m_clearingSequence >= 0) {
-        CEvent part = reported;
-        part.sequence = m_clearingSequence;
-        return m_orders.judgePart(part, routed);
-    }
-    return m_orders.judge(reported, routed, ends, retaken, replaced);
-}
-
 // A reset the controller sent again after newer messages still ends what
 // came before it: each state it ends is told to the clients as ended, and
 // the states set after it stay.
@@ -261,40 +232,6 @@ void CEventProcess::endOlderThanReset(const QStringList &identities)
             deliver(pacedOf(ended, 0));
         else
             queue(ended, 0);
-    }
-}
-
-// The log holds what was taken, in the order it was: every controller's
-// order goes on from its newest messages, whatever resets came between (a
-// controller sends again only what lies within its window).  What was kept
-// as history is held again as it was, for a restart of the count proven
-// later to judge it again in the new count.
-void CEventProcess::restoreOrder(const QList<CEvent> &events, const QHash<int, CLinkCounts::Kept> &counts)
-{
-    QSet<quint8> placedLinks;
-    QSet<quint8> linksWithRows;
-    for (const CEvent &event : events) {
-        linksWithRows.insert(event.com);
-        if (event.place > 0)
-            placedLinks.insert(event.com);
-    }
-    // Rows written before rows kept their place are placed by the rows
-    // before them only on a link none of whose rows gives its place.
-    for (const CEvent &event : qAsConst(events)) {
-        if (event.place > 0 || !placedLinks.contains(event.com))
-            m_orders.restore(event, CRoutedEvent::classify(event));
-    }
-    // What is kept beside a link's count is of the rows' places: a link
-    // whose rows give none has nothing kept that fits them.
-    const auto isRestorable = [&](int com) {
-        return com > 0 && com < 256 && (placedLinks.contains(quint8(com)) || !linksWithRows.contains(quint8(com)));
-    };
-    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
-        const quint8 com = quint8(count.key());
-        if (!isRestorable(count.key()))
-            continue;
-        m_orders.restoreKept(com, *count);
-        m_kept.insert(com, m_orders.keptOf(com));
     }
 }
 
@@ -578,22 +515,22 @@ void CEventProcess::restoreFromLog()
     reportRestored(int(read.replay.size()));
 }
 
-// The order of the newest rows' events and the rows of each link's last
-// lap before them, with what each link kept beside its count read once.
+// The order room goes on from the newest rows' events; the rows it still
+// needs further back are read for it.
 void CEventProcess::restoreOrderFrom(const QList<CEvent> &newest)
 {
-    const QHash<int, CLinkCounts::Kept> counts = sysLog.keptCounts();
-    const QList<CEvent> lapRows = lapRowsBefore(newest, counts);
-    qCDebug(lcServerTiming, "%lld ms: start: %d rows of quiet links' last laps read back, places %lld to %lld",
-            ServerTiming::sinceStartMs(), int(lapRows.size()), lapRows.isEmpty() ? 0 : lapRows.first().place,
-            lapRows.isEmpty() ? 0 : lapRows.last().place);
-    restoreOrder(lapRows + newest, counts);
+    m_orders.restore(newest, [this](const QHash<int, qint64> &behind) {
+        const QList<CEvent> lapRows = lapRowsBefore(behind);
+        qCDebug(lcServerTiming, "%lld ms: start: %d rows of quiet links' last laps read back, places %lld to %lld",
+                ServerTiming::sinceStartMs(), int(lapRows.size()), lapRows.isEmpty() ? 0 : lapRows.first().place,
+                lapRows.isEmpty() ? 0 : lapRows.last().place);
+        return lapRows;
+    });
 }
 
 // A link quiet while others wrote rows: its own rows of its last lap, older
-// than the newest rows read.
-QList<CEvent> CEventProcess::lapRowsBefore(const QList<CEvent> &newest,
-                                           const QHash<int, CLinkCounts::Kept> &counts) const
+// than the newest rows read, back to the place the room asks.
+QList<CEvent> CEventProcess::lapRowsBefore(const QHash<int, qint64> &behind) const
 {
     CServerContext &context = CServerContext::instance();
     if (!context.databaseUsableHere())
@@ -601,8 +538,8 @@ QList<CEvent> CEventProcess::lapRowsBefore(const QList<CEvent> &newest,
     const auto decode = [this](const SysLogRow &row, CEvent *event) {
         return eventOfRow(row, m_linksByType, event);
     };
-    return COrderLapRows::olderThanNewest(sysLog, newest, kOrderRows, counts,
-                                          CLogControllers::read(context.database), decode);
+    return COrderLapRows::olderThanNewest(sysLog, kOrderRows, behind, CLogControllers::read(context.database),
+                                          decode);
 }
 
 void CEventProcess::reportRestored(int rows) const

@@ -37,9 +37,10 @@ struct CEventProcessTiming
 
 // Routes every controller event to the system log and to the monitoring
 // clients, in one pass: the event is classified once as it enters
-// (CRoutedEvent), put in its controller's order (CControllerOrders: a copy
-// of a message taken, or a message the controller's count shows older than
-// the one that set its state, is history), made or ended in the
+// (CRoutedEvent), judged by the order room (COrderRoom, asked through
+// CControllerOrders: a copy of a message taken, or a message the
+// controller's count shows older than the one that set its state, is
+// history), made or ended in the
 // one current state (CCurrentState), and handed to the clients at once
 // (fire alarms, the links' verdicts) or through the pacer (CClientPacer),
 // whose ticks spread any backlog over a couple of seconds.  A reset runs
@@ -134,19 +135,12 @@ private:
     // An isolation the server holds already, as a controller reports it
     // again after its reset: the clients are not told it again.
     bool isHeldRepeat(const CRoutedEvent &routed) const;
-    // Whether the message is news, a copy or older than the state it
-    // names; it only judges.
-    COrderKeeper::Verdict judge(CEvent &reported, const CRoutedEvent &routed, QStringList *ends,
-                                QList<CEvent> *retaken, QList<CEvent> *replaced);
-    void keepCount(quint8 com);
     void endOlderThanReset(const QStringList &identities);
     // The controllers' order from the newest rows' events, oldest first.
     void restoreOrderFrom(const QList<CEvent> &newest);
-    // The order from these events, and what each link kept beside its count.
-    void restoreOrder(const QList<CEvent> &events, const QHash<int, CLinkCounts::Kept> &counts);
     QList<CEvent> knownEvents(const QList<SysLogRow> &rows) const;
     void replay(const QList<SysLogRow> &rows, const QList<CEvent> &thenEvents);
-    QList<CEvent> lapRowsBefore(const QList<CEvent> &newest, const QHash<int, CLinkCounts::Kept> &counts) const;
+    QList<CEvent> lapRowsBefore(const QHash<int, qint64> &behind) const;
     void reportRestored(int rows) const;
     void routeState(const CRoutedEvent &routed);
     void routeLinkVerdict(const CRoutedEvent &routed);
@@ -172,13 +166,12 @@ private:
     QElapsedTimer lastPacedSend;
     CCurrentState m_state;
     CClientPacer m_pacer;
+    // The order room: the router asks it of each message and keeps nothing
+    // of the order (CControllerOrders).
     CControllerOrders m_orders;
     // The site's links by controller type, where a type has one link: the
     // link a row of the previous version belongs to.
     QHash<int, int> m_linksByType;
-    // What was last handed to the system log of each link's count
-    // (CLinkCounts).
-    QHash<quint8, CLinkCounts::Kept> m_kept;
     // While a clearing fans out: the sequence byte of its message, which
     // its parts share.
     qint32 m_clearingSequence = -1;

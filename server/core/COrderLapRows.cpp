@@ -1,6 +1,6 @@
 #include "COrderLapRows.h"
 
-#include "COrderWindow.h"
+#include "COrderRoom.h"
 #include "CSysLog.h"
 
 #include <algorithm>
@@ -12,22 +12,20 @@ const int kLapRowsPage = 64;
 const int kMostLapRowsPages = 256;
 } // namespace
 
-QList<CEvent> COrderLapRows::olderThanNewest(const CSysLog &log, const QList<CEvent> &newest, int asked,
-                                             const QHash<int, CLinkCounts::Kept> &counts,
+QList<CEvent> COrderLapRows::olderThanNewest(const CSysLog &log, int asked, const QHash<int, qint64> &behind,
                                              const QList<CLogControllers::Entry> &controllers,
                                              const Decode &decode)
 {
-    QList<Read> older;
-    const qint64 boundary = counts.isEmpty() ? 0 : log.rowidOfNewest(asked);
+    if (behind.isEmpty())
+        return {};
+    const qint64 boundary = log.rowidOfNewest(asked);
     if (boundary <= 0)
         return {};
-    for (auto count = counts.cbegin(); count != counts.cend(); ++count) {
-        const qint64 behind = lapBehind(*count);
-        if (count->place <= 0 || holdsLap(newest, count.key(), behind))
-            continue;
+    QList<Read> older;
+    for (auto link = behind.cbegin(); link != behind.cend(); ++link) {
         for (const CLogControllers::Entry &entry : controllers) {
-            if (entry.com == count.key())
-                older += readBack(log, entry.com, entry.controller, boundary, behind, decode);
+            if (entry.com == link.key())
+                older += readBack(log, entry.com, entry.controller, boundary, *link, decode);
         }
     }
     std::sort(older.begin(), older.end(), [](const Read &a, const Read &b) { return a.rowid < b.rowid; });
@@ -38,17 +36,16 @@ QList<CEvent> COrderLapRows::olderThanNewest(const CSysLog &log, const QList<CEv
     return events;
 }
 
-qint64 COrderLapRows::lapBehind(const CLinkCounts::Kept &kept)
+QList<CEvent> COrderLapRows::olderThanNewest(const CSysLog &log, const QList<CEvent> &newest, int asked,
+                                             const QHash<int, CLinkCounts::Kept> &counts,
+                                             const QList<CLogControllers::Entry> &controllers,
+                                             const Decode &decode)
 {
-    return kept.place - COrderWindow::kLap - COrderWindow::kWindow;
-}
-
-// A row of the link far enough behind, or one that gives no place (rows
-// before it are placed by it).
-bool COrderLapRows::holdsLap(const QList<CEvent> &newest, int com, qint64 behind)
-{
-    return std::any_of(newest.cbegin(), newest.cend(),
-                       [&](const CEvent &event) { return event.com == com && reachesBack(event, behind); });
+    QList<COrderRoom::Placed> placed;
+    placed.reserve(newest.size());
+    for (const CEvent &event : newest)
+        placed.append({event.com, event.place});
+    return olderThanNewest(log, asked, COrderRoom::lapsBehind(placed, counts), controllers, decode);
 }
 
 QList<COrderLapRows::Read> COrderLapRows::readBack(const CSysLog &log, int com, int controller, qint64 before,

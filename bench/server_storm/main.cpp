@@ -14,11 +14,12 @@
 // faults still active end and come again, some 1,200 events, between two
 // logins of one client, which then asks the history from before them.
 // Two bare servers, each with 50 clients of its own (read on a thread of
-// their own), are handed every message the server sends the first client,
-// as it is read, and write them to each of their connections: the one the
-// server is judged against writes each hand-over to each client in one
-// write, as the server does; the other each message on its own (printed
-// beside it).
+// their own), are handed every message the server sent the first client,
+// hand-over by hand-over as it was read, after the storm (CBareReplay: run
+// beside the storm, their work timed itself into the server's latencies),
+// and write them to each of their connections: the one the server is
+// judged against writes each message to each client on its own; the other
+// each hand-over in one write (printed beside it).
 // Printed: the latency of every fire alarm and every fault at every client
 // (p50, p99, max), from the send the server could hear (a datagram the
 // network lost is heard from its resend; one sent while the server was
@@ -72,6 +73,7 @@
 #include "BenchChecks.h"
 #include "BenchTiming.h"
 #include "CAlarmSite.h"
+#include "CBareReplay.h"
 #include "CBareServer.h"
 #include "CFakeMonitorClient.h"
 #include "CStormClient.h"
@@ -174,10 +176,8 @@ struct Site
     // what writing a hand-over at once costs (see kCpuTarget).
     CBareServer bare{CBareServer::Writes::EachMessage};
     CBareServer bareJoined{CBareServer::Writes::EachHandOver};
-    // Counted on the thread that reads the first client.
-    std::atomic<qint64> handedToBare{0};
-    std::atomic<qint64> messagesToBare{0};
-    std::atomic<qint64> handOvers{0};
+    // What the server sent the first client, for the bare servers after the storm.
+    CBareReplay handedToBare;
 
     bool prepare(const QElapsedTimer &clock, const char *serverProgram)
     {
@@ -200,16 +200,7 @@ struct Site
         if (!bare.connectClients(kClients) || !bareJoined.connectClients(kClients))
             return false;
         // The bare servers are handed what the server sends the first client.
-        clients.front()->setTap([this](const QList<QByteArray> &messages) {
-            qint64 bytes = 0;
-            for (const QByteArray &message : messages)
-                bytes += message.size();
-            handedToBare += bytes;
-            messagesToBare += messages.size();
-            ++handOvers;
-            bare.deliver(messages);
-            bareJoined.deliver(messages);
-        });
+        clients.front()->setTap([this](const QList<QByteArray> &messages) { handedToBare.keep(messages); });
         return BenchTiming::waitUntil([this] {
             return bare.connections() == kClients && bareJoined.connections() == kClients;
         }, 10000);
@@ -526,8 +517,7 @@ int main(int argc, char **argv)
     const int half = 2 * quarter;
     Sends sentBefore, sentDown, sentAfter;
     const double serverCpuAtStart = processCpuMs(site.site.server()->processId());
-    const double bareCpuAtStart = site.bare.cpuMs();
-    const double joinedCpuAtStart = site.bareJoined.cpuMs();
+    const int handOversAtStart = site.handedToBare.count();
     const qint64 deliveriesAtStart = site.serverDeliveries();
     const qint64 bareEventsAtStart = site.clients.front()->eventsReceived();
 
@@ -573,15 +563,20 @@ int main(int argc, char **argv)
     // Nothing overturns the picture a moment later.
     BenchTiming::runEventsFor(2000);
     const double serverCpu = firstLifeCpu + processCpuMs(site.site.server()->processId());
-    site.bare.drain();
-    site.bareJoined.drain();
-    BenchTiming::waitUntil([&] {
-        return site.bare.fewestBytesRead() >= site.handedToBare && site.bareJoined.fewestBytesRead() >= site.handedToBare;
-    }, 10000);
-    const double bareCpu = site.bare.cpuMs() - bareCpuAtStart;
-    const double joinedCpu = site.bareJoined.cpuMs() - joinedCpuAtStart;
     const qint64 deliveries = site.serverDeliveries() - deliveriesAtStart;
     const qint64 bareDeliveries = (site.clients.front()->eventsReceived() - bareEventsAtStart) * kClients;
+    // The bare servers' work is measured: they take no more.
+    site.clients.front()->setTap(nullptr);
+    const qint64 serverBytesToFirst = site.clients.front()->serverBytes();
+    const int handOversAtEnd = site.handedToBare.count();
+    const auto beat = [&site] { site.beatClients(); };
+    bool bareKeptUp = site.handedToBare.writeTo(site.bare, site.bareJoined, 0, handOversAtStart, 10000, beat);
+    const double bareCpuAtStart = site.bare.cpuMs();
+    const double joinedCpuAtStart = site.bareJoined.cpuMs();
+    bareKeptUp = bareKeptUp
+                 && site.handedToBare.writeTo(site.bare, site.bareJoined, handOversAtStart, handOversAtEnd, 10000, beat);
+    const double bareCpu = site.bare.cpuMs() - bareCpuAtStart;
+    const double joinedCpu = site.bareJoined.cpuMs() - joinedCpuAtStart;
 
     // Counted from the send the server could hear: the restarted server
     // hears nothing before its port is bound.  The same counted from the
@@ -604,8 +599,8 @@ int main(int argc, char **argv)
     int wrongClients = 0;
     int endedShown = 0;
     int activeMissing = 0;
-    const int bareShort = (site.bare.fewestBytesRead() == site.handedToBare ? 0 : 1)
-                          + (site.bareJoined.fewestBytesRead() == site.handedToBare ? 0 : 1);
+    const int bareShort = (site.bare.fewestBytesRead() == site.handedToBare.bytes() ? 0 : 1)
+                          + (site.bareJoined.fewestBytesRead() == site.handedToBare.bytes() ? 0 : 1);
     CStormFailureReport report(clock, site.site, site.controllers);
     for (const auto &client : site.clients) {
         for (auto sent = sentAfter.sentAt.cbegin(); sent != sentAfter.sentAt.cend(); ++sent) {
@@ -703,8 +698,8 @@ int main(int argc, char **argv)
                 "reads), each written whole; the server over the bare server writing each message on its own: %.2f "
                 "(target at most %.1f); of the server's CPU, its restart until its controller port was bound %.0f "
                 "ms and its 50 login lists %.0f ms\n",
-                site.handOvers > 0 ? double(site.messagesToBare) / double(site.handOvers) : 0.0,
-                static_cast<long long>(site.handOvers.load()), ratioToEachMessage, kCpuTarget, restartCpu,
+                handOversAtEnd > 0 ? double(site.handedToBare.messages()) / handOversAtEnd : 0.0,
+                static_cast<long long>(handOversAtEnd), ratioToEachMessage, kCpuTarget, restartCpu,
                 loginListsCpu);
     std::printf("phases, s into the storm: time set %.1f, SIGKILL %.1f, restart %.1f, server up again %.1f, clients "
                 "logged in again %.1f\n",
@@ -728,9 +723,6 @@ int main(int argc, char **argv)
                 loggedInAgainMs - killMs, closedByServer, longestBeatGapMs);
     std::fflush(stdout);
 
-    // The bare servers' work is measured: they take no more.
-    site.clients.front()->setTap(nullptr);
-    const qint64 serverBytesToFirst = site.clients.front()->serverBytes();
     checkRepeatedFaults(site, expected, checks, report);
 
     checks.expect(acknowledged, QStringLiteral("messages never acknowledged: %1").arg(site.controllers.unacknowledged()));
@@ -757,8 +749,9 @@ int main(int argc, char **argv)
                                       "(\"a\") as one of the %1 before them (%2 messages so numbered in all)")
                            .arg(CStormClient::kNumbersRemembered)
                            .arg(numbersRepeated));
+    checks.expect(bareKeptUp, QStringLiteral("a bare server's client did not read a hand-over within 10 s"));
     checks.expectEqual(bareShort, 0, QStringLiteral("bare servers a client of which did not get every byte handed over"));
-    checks.expectEqual(site.handedToBare, serverBytesToFirst,
+    checks.expectEqual(site.handedToBare.bytes(), serverBytesToFirst,
                        QStringLiteral("bytes handed to the bare servers against the bytes the server sent"));
     checks.expect(deliveries > 0 && bareDeliveries > 0, QStringLiteral("no event delivered"));
     if (!report.isEmpty()) {

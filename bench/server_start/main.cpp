@@ -19,9 +19,12 @@
 // handed them over oldest first, as its timing line tells (CQuietLink works
 // out what it must be from the rows it wrote).  A full
 // run also fails when the long log's start takes more than 1.5 times the
-// short one's time or memory; a quick run, when the long log's start takes
+// short one's time (the median of the rounds' ratios, the two logs' starts
+// in turns) or memory; a quick run, when the long log's start takes
 // more than 1.5 times the short one's memory.
-// --quick: logs of 1,000 and 30,000 rows.  --scale N: the long log N times.
+// --quick: logs of 10,000 and 30,000 rows (the short log, as in a full run,
+// longer than the newest rows every start reads for the order, so the two
+// starts' memory differs by what grows with the log alone).  --scale N: the long log N times.
 
 #include "BenchChecks.h"
 #include "BenchTiming.h"
@@ -301,19 +304,41 @@ CServerFixture *makeLog(int rows, int tail, BenchChecks &checks)
     return fixture;
 }
 
-// The best of rounds: a start is short and the machine is shared.
-StartFigures bestStart(const QString &folder, int rounds)
+// A start is short and the machine is shared: the short and the long log's
+// starts take turns, round by round; the figures of each log are those of
+// its best start, and the time is judged by the median of the rounds' own
+// ratios, the long log's start over the short one's of the same round, so
+// a burst of other work moves one round's ratio, not the verdict.
+struct Starts
 {
-    StartFigures best;
-    for (int i = 0; i < rounds; ++i) {
-        const StartFigures round = startIn(folder);
-        if (best.ms < 0 || (round.ms >= 0 && round.ms < best.ms)) {
-            const double peak = best.peakMb < 0 ? round.peakMb : qMin(best.peakMb, round.peakMb);
-            best = round;
-            best.peakMb = peak;
-        }
+    StartFigures small;
+    StartFigures large;
+    double timeRatio = -1;
+};
+
+void keepBest(StartFigures &best, const StartFigures &round)
+{
+    if (best.ms < 0 || (round.ms >= 0 && round.ms < best.ms)) {
+        const double peak = best.peakMb < 0 ? round.peakMb : qMin(best.peakMb, round.peakMb);
+        best = round;
+        best.peakMb = peak;
     }
-    return best;
+}
+
+Starts startsInTurn(const QString &shortFolder, const QString &longFolder, int rounds)
+{
+    Starts starts;
+    QList<double> ratios;
+    for (int i = 0; i < rounds; ++i) {
+        const StartFigures small = startIn(shortFolder);
+        const StartFigures large = startIn(longFolder);
+        keepBest(starts.small, small);
+        keepBest(starts.large, large);
+        if (small.ms > 0 && large.ms >= 0)
+            ratios << large.ms / small.ms;
+    }
+    starts.timeRatio = BenchTiming::percentile(ratios, 0.5);
+    return starts;
 }
 } // namespace
 
@@ -328,11 +353,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     BenchChecks::printWarningsExcept(QStringLiteral("\x01"));
     const bool quick = BenchChecks::isQuick(argc, argv);
-    const int shortRows = quick ? 1000 : 10000;
+    const int shortRows = 10000;
     const int longRows = (quick ? 30000 : 1000000) * BenchChecks::scale(argc, argv);
     // A first start makes the index of the codes: the best of two is the
     // start itself even in a quick run.
-    const int rounds = quick ? 2 : 5;
+    const int rounds = quick ? 2 : 7;
     BenchChecks checks;
     QElapsedTimer writing;
     writing.start();
@@ -343,8 +368,9 @@ int main(int argc, char **argv)
     QScopedPointer<CServerFixture> shortLog(makeLog(shortRows, tail, checks));
     QScopedPointer<CServerFixture> longLog(makeLog(longRows, tail, checks));
     const double writtenMs = writing.elapsed();
-    const StartFigures small = bestStart(shortLog->folder(), rounds);
-    const StartFigures large = bestStart(longLog->folder(), rounds);
+    const Starts starts = startsInTurn(shortLog->folder(), longLog->folder(), rounds);
+    const StartFigures &small = starts.small;
+    const StartFigures &large = starts.large;
     const QStringList expected = expectedCurrent();
     for (const StartFigures *figures : {&small, &large}) {
         const QString which = figures == &small ? QStringLiteral("short log") : QStringLiteral("long log");
@@ -356,18 +382,19 @@ int main(int argc, char **argv)
         checks.expect(misses.isEmpty(), which + QStringLiteral(": the quiet link's last lap read back: ") + misses);
     }
     std::printf("%s; current states %d (%d faults, %d fire alarms, %d isolations) of %d controllers; logs written "
-                "in %.0f ms; best of %d starts\n",
+                "in %.0f ms; best of %d starts of each, the two logs' in turns\n",
                 BenchTiming::buildKind(), int(expected.size()), kFaults,
                 kFires, kIsolations, kControllers, writtenMs, rounds);
-    const double timeRatio = small.ms > 0 ? large.ms / small.ms : -1;
+    const double timeRatio = starts.timeRatio;
     const double memoryRatio = small.peakMb > 0 ? large.peakMb / small.peakMb : -1;
     std::printf("start on %7d rows: %8.1f ms, peak memory %6.1f MB   baseline the start on %d rows: %8.1f ms, %6.1f "
                 "MB\n",
                 longRows, large.ms, large.peakMb, shortRows, small.ms, small.peakMb);
     printPhases("long log", large);
     printPhases("short log", small);
-    std::printf("long over short: time %.2fx, memory %.2fx (target at most %.1fx each)\n", timeRatio, memoryRatio,
-                kTarget);
+    std::printf("long over short: time %.2fx (the median of the rounds' own ratios; of the best starts %.2fx), memory "
+                "%.2fx (target at most %.1fx each)\n",
+                timeRatio, small.ms > 0 ? large.ms / small.ms : -1, memoryRatio, kTarget);
     checks.expectAtMost(timeRatio, kTarget, QStringLiteral("start time, long log over short log"));
     checks.expectAtMost(memoryRatio, kTarget, QStringLiteral("peak memory, long log over short log"));
     // A start's memory does not wait on a busy machine as its time does: a

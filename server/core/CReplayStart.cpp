@@ -4,6 +4,7 @@
 #include "CEventIdentity.h"
 #include "CLogControllers.h"
 #include "CSysLog.h"
+#include "ServerTiming.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -21,6 +22,13 @@ QString sourcePattern(int com)
 } // namespace
 
 QVariant CReplayStart::find(const QSqlDatabase &database, const QString &order, const QSet<qint32> &resetCodes)
+{
+    const QVariant start = findPlace(database, order, resetCodes);
+    qCDebug(lcServerTiming, "%lld ms: start: the replay's first row found", ServerTiming::sinceStartMs());
+    return start;
+}
+
+QVariant CReplayStart::findPlace(const QSqlDatabase &database, const QString &order, const QSet<qint32> &resetCodes)
 {
     if (order == QLatin1String("rowid")) {
         const QList<CLogControllers::Entry> controllers = CLogControllers::read(database);

@@ -26,6 +26,8 @@ public:
     static QVariant find(const QSqlDatabase &database, const QString &order, const QSet<qint32> &resetCodes);
 
 private:
+    static QVariant findPlace(const QSqlDatabase &database, const QString &order, const QSet<qint32> &resetCodes);
+
     struct Reset
     {
         QVariant at;

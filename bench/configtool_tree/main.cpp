@@ -6,11 +6,17 @@
 // tree shows each node's text where the bench's own model has it (controller
 // number and name, each branch and its numbered entries, in order), so a
 // node under the wrong parent, a swapped number or name shows.
+// The target is judged by the median of the rounds' own ratios, each tree
+// next to the bare model built right after it: on a shared machine a burst
+// of other work lands in a round or two and moves neither the median nor
+// the verdict, where the best of each side alone may pair a tree built in
+// a busy moment with a bare model built in a quiet one.
 // --quick: 2 controllers, one round.  --scale N: N times the controllers, up
 // to the 250 a project can number (so at most 4); the target is a ratio, the
 // same at every scale.
 
 #include "BenchChecks.h"
+#include "BenchTiming.h"
 #include "CBenchTemplateProject.h"
 #include "CConfig.h"
 #include "CEvent.h"
@@ -35,7 +41,7 @@ constexpr int maxControllers = 250;
 constexpr int loops = 18;
 constexpr int busPanels = 8;
 constexpr int directPanels = 8;
-int rounds = 5;
+int rounds = 15;
 
 struct Branch
 {
@@ -190,21 +196,28 @@ int main(int argc, char **argv)
 
     double tree = 1e300;
     double bare = 1e300;
+    QList<double> ratios;
     int treeNodes = 0, bareNodes = 0;
     for (int round = 0; round < rounds; ++round) {
-        tree = std::min(tree, buildTree(project, treeNodes));
-        bare = std::min(bare, buildBare(bareNodes));
+        const double treeMs = buildTree(project, treeNodes);
+        const double bareMs = buildBare(bareNodes);
+        tree = std::min(tree, treeMs);
+        bare = std::min(bare, bareMs);
+        ratios << treeMs / bareMs;
     }
+    const double ratio = BenchTiming::percentile(ratios, 0.5);
     const int nodes = 2 + controllers * (1 + branches().size() + loops + busPanels + directPanels);
 #ifdef NDEBUG
     const char *build = "release";
 #else
     const char *build = "debug";
 #endif
-    std::printf("project tree, %d controllers, %d nodes (%s build, best of %d)\n", controllers, nodes, build, rounds);
-    std::printf("  TreeModel from tree events:     %8.2f ms\n", tree);
-    std::printf("  bare QStandardItemModel:        %8.2f ms\n", bare);
-    std::printf("  ratio: %.2fx (target within 2x)\n", tree / bare);
+    std::printf("project tree, %d controllers, %d nodes (%s build, %d interleaved rounds)\n", controllers, nodes, build,
+                rounds);
+    std::printf("  TreeModel from tree events:     %8.2f ms (best round)\n", tree);
+    std::printf("  bare QStandardItemModel:        %8.2f ms (best round)\n", bare);
+    std::printf("  ratio: %.2fx, median of the rounds' own ratios (target within 2x); ratio of the best rounds %.2fx\n",
+                ratio, tree / bare);
     checks.expectEqual(bareNodes, nodes, QStringLiteral("nodes of the bare model"));
     checks.expectEqual(treeNodes, nodes, QStringLiteral("nodes of the project tree"));
     QStringList treeTexts, bareTexts;
@@ -221,6 +234,6 @@ int main(int argc, char **argv)
                       .arg(same).arg(treeTexts.value(same, QStringLiteral("(none)")),
                                      bareTexts.value(same, QStringLiteral("(none)"))));
     std::fflush(stdout);
-    checks.expectAtMost(tree / bare, 2, QStringLiteral("project tree / bare model"));
+    checks.expectAtMost(ratio, 2, QStringLiteral("project tree / bare model, median of the rounds"));
     return checks.exitCode();
 }

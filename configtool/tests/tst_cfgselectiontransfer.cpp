@@ -125,6 +125,21 @@ class tst_CfgSelectionTransfer : public QObject, private SimulatorWindowFixture
         }
     }
 
+    // The first and third rows of the table in front chosen with a click
+    // and a Ctrl+click.  A click on a row already selected keeps the
+    // selection: where the first may be, the row between is clicked before.
+    bool firstAndThirdChosen(bool rowBetweenFirst = false)
+    {
+        auto *shown = qobject_cast<QAbstractItemView *>(m_window->currentView());
+        if (!shown)
+            return false;
+        shown->setFocus();
+        if (rowBetweenFirst)
+            clickRow(shown, 1);
+        choose(shown, "rows apart by Ctrl+click");
+        return selectedRows(shown) == QList<int>{0, 2};
+    }
+
     static QList<int> selectedRows(QAbstractItemView *devices)
     {
         QList<int> rows;
@@ -320,17 +335,10 @@ private slots:
             }
             return clickSaving(loop1Node("1-")) && clickNode(m_window->treeView(), panel);
         };
-        const auto chooseFirstAndThird = [this] {
-            auto *keys = qobject_cast<QAbstractItemView *>(m_window->currentView());
-            keys->setFocus();
-            clickRow(keys, 0);
-            clickRow(keys, 2, Qt::ControlModifier);
-            return selectedRows(keys) == QList<int>{0, 2};
-        };
 
         QVERIFY(typed("023"));
         const QStringList local = keyRows();
-        QVERIFY(chooseFirstAndThird());
+        QVERIFY(firstAndThirdChosen());
         const auto done = transfer("下载", "是否下载信息？", "下载完成");
         QVERIFY(done);
         QVERIFY2(done->text.contains("控制器已收下1条记录"), qPrintable(done->text));
@@ -344,7 +352,7 @@ private slots:
         for (int key = 0; key < 4; ++key)
             QVERIFY(again.value(key) != local.value(key));
         CManager::resetWaiter();
-        QVERIFY(chooseFirstAndThird());
+        QVERIFY(firstAndThirdChosen());
         const auto uploaded = uploadShown("上传手动盘完成");
         QVERIFY(uploaded);
         QVERIFY2(uploaded->text.startsWith("上传手动盘完成"), qPrintable(uploaded->text));
@@ -390,20 +398,13 @@ private slots:
             }
             return clickSaving(loop1Node("1-")) && clickNode(m_window->treeView(), node);
         };
-        const auto chooseFirstAndThird = [this] {
-            auto *view = qobject_cast<QAbstractItemView *>(m_window->currentView());
-            view->setFocus();
-            clickRow(view, 0);
-            clickRow(view, 2, Qt::ControlModifier);
-            return selectedRows(view) == QList<int>{0, 2};
-        };
         const QList<int> chosen{displays.at(0), displays.at(2)};
 
         QVERIFY(changed("000002"));
         const QStringList local = loopRows(1, 1);
         for (int row : displays)
             QVERIFY(local.value(row) != controllerHeld.value(row));
-        QVERIFY(chooseFirstAndThird());
+        QVERIFY(firstAndThirdChosen());
         const auto done = transfer("下载", "是否下载信息？", "下载完成");
         QVERIFY(done);
         QVERIFY2(done->text.contains("控制器已收下2条记录"), qPrintable(done->text));
@@ -413,7 +414,7 @@ private slots:
         QVERIFY(changed("000003"));
         const QStringList again = loopRows(1, 1);
         CManager::resetWaiter();
-        QVERIFY(chooseFirstAndThird());
+        QVERIFY(firstAndThirdChosen());
         const auto uploaded = uploadShown("上传完成");
         QVERIFY(uploaded);
         QVERIFY2(uploaded->text.startsWith("上传完成"), qPrintable(uploaded->text));
@@ -448,18 +449,6 @@ private slots:
         QVERIFY(clickNode(m_window->treeView(), projectChild("分区")));
         auto *zones = qobject_cast<QAbstractItemView *>(m_window->currentView());
         QVERIFY(zones && zones->isVisible() && zones->model()->rowCount() > 3);
-        const auto chooseFirstAndThird = [this] {
-            auto *shown = qobject_cast<QAbstractItemView *>(m_window->currentView());
-            if (!shown)
-                return false;
-            shown->setFocus();
-            // A click on a row already selected keeps the selection: the
-            // row between is clicked first.
-            clickRow(shown, 1);
-            clickRow(shown, 0);
-            clickRow(shown, 2, Qt::ControlModifier);
-            return selectedRows(shown) == QList<int>{0, 2};
-        };
         static const QRegularExpression zoneRecord("113&4&\\d+&(\\d+)&");
         static const QRegularExpression zoneQuery("^@Query\\$1\\$13&(\\d+)&");
         const auto positions = [](const QStringList &texts, const QRegularExpression &pattern) {
@@ -471,14 +460,14 @@ private slots:
             return found;
         };
 
-        QVERIFY(chooseFirstAndThird());
+        QVERIFY(firstAndThirdChosen(true));
         m_fake->clearCommands();
         const auto done = transfer("下载", "是否下载信息？", "下载完成");
         QVERIFY(done);
         QVERIFY2(done->text.contains("控制器已收下2条记录"), qPrintable(done->text));
         QCOMPARE(positions(m_fake->downloads(), zoneRecord), (QStringList{"1", "3"}));
 
-        QVERIFY(chooseFirstAndThird());
+        QVERIFY(firstAndThirdChosen(true));
         m_fake->clearCommands();
         m_fake->setQueryAnswers(13, {"@Upload$1$213&9&3&000003&2&Zone 3&0*0*0*0&2&2&0&0@"});
         const auto asked = answerNextBox(m_window.get(), "是");

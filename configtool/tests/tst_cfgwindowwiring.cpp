@@ -12,6 +12,24 @@ class tst_CfgWindowWiring : public QObject, private WindowTestProject
 {
     Q_OBJECT
 
+    // A table of the window's views: the address in column 0, in column 1
+    // each row's number from 1.
+    static void numberRows(QStandardItemModel &model, int address)
+    {
+        for (int row = 0; row < model.rowCount(); ++row) {
+            model.setData(model.index(row, 0), address);
+            model.setData(model.index(row, 1), row + 1);
+        }
+    }
+
+    // The controllers no longer take the window's records: only the
+    // window's own are looked at.
+    static void onlyTheWindowsRecords(MainWindow &window)
+    {
+        for (CManagerController *controller : window.project()->controllerManagers())
+            QObject::disconnect(&window, nullptr, controller, nullptr);
+    }
+
 private slots:
     void init() { setUp(); }
     void cleanup() { tearDown(); }
@@ -220,18 +238,13 @@ private slots:
         QVERIFY(view);
         // A loop table of ten devices: loop in column 0, device number in column 1.
         QStandardItemModel model(10, 4);
-        for (int row = 0; row < 10; ++row) {
-            model.setData(model.index(row, 0), 1);
-            model.setData(model.index(row, 1), row + 1);
-        }
+        numberRows(model, 1);
         view->connectManager(&model);
         for (int row : rows)
             view->selectionModel()->select(
                 QItemSelection(model.index(row, 0), model.index(row, columns - 1)), QItemSelectionModel::Select);
         QSignalSpy spy(&window, &MainWindow::sendEvent);
-        // Only the window's own records are looked at here.
-        for (CManagerController *controller : window.project()->controllerManagers())
-            QObject::disconnect(&window, nullptr, controller, nullptr);
+        onlyTheWindowsRecords(window);
         window.downloadSelection();
         QCOMPARE(spy.count(), 1);
         const CEvent event = spy.at(0).at(0).value<CEvent>();
@@ -271,17 +284,13 @@ private slots:
         auto *view = qobject_cast<CPanelView *>(window.currentView());
         QVERIFY(view);
         QStandardItemModel model(10, 4);
-        for (int row = 0; row < 10; ++row) {
-            model.setData(model.index(row, 0), 1);
-            model.setData(model.index(row, 1), row + 1);
-        }
+        numberRows(model, 1);
         view->connectManager(&model);
         for (int row : rows)
             view->selectionModel()->select(QItemSelection(model.index(row, 1), model.index(row, 1)),
                                            QItemSelectionModel::Select);
         QSignalSpy spy(&window, &MainWindow::sendEvent);
-        for (CManagerController *controller : window.project()->controllerManagers())
-            QObject::disconnect(&window, nullptr, controller, nullptr);
+        onlyTheWindowsRecords(window);
         window.downloadSelection();
         QStringList sent;
         for (const QList<QVariant> &emitted : qAsConst(spy)) {
@@ -305,10 +314,7 @@ private slots:
         CRecordingMessageSink sink;
         MainWindow window;
         QStandardItemModel keys(5, 2);
-        for (int row = 0; row < 5; ++row) {
-            keys.setData(keys.index(row, 0), 2);
-            keys.setData(keys.index(row, 1), row + 1);
-        }
+        numberRows(keys, 2);
         QCOMPARE(window.busPanelText(&keys, 1, 2, {}), QString("1 10 3 10 5 21+2 un+3 all 7+4 12 * 9"));
         // A key number without a record in the table reads as undefined.
         QCOMPARE(window.busPanelText(&keys, 1, 2, {1, 4}), QString("2 un+5 un"));
@@ -324,13 +330,9 @@ private slots:
         auto *view = qobject_cast<CPanelView *>(window.currentView());
         QVERIFY(view);
         QStandardItemModel model(30, 2);
-        for (int row = 0; row < 30; ++row) {
-            model.setData(model.index(row, 0), 3);
-            model.setData(model.index(row, 1), row + 1);
-        }
+        numberRows(model, 3);
         view->connectManager(&model);
-        for (CManagerController *controller : window.project()->controllerManagers())
-            QObject::disconnect(&window, nullptr, controller, nullptr);
+        onlyTheWindowsRecords(window);
         QSignalSpy spy(&window, &MainWindow::sendEvent);
         window.downloadSelection();
         QCOMPARE(spy.count(), 30);
@@ -366,8 +368,7 @@ private slots:
         window.onTreeClick(kind, 1, 1);
         if (auto *view = qobject_cast<CPanelView *>(window.currentView()))
             view->clearSelection();
-        for (CManagerController *controller : window.project()->controllerManagers())
-            QObject::disconnect(&window, nullptr, controller, nullptr);
+        onlyTheWindowsRecords(window);
         QSignalSpy spy(&window, &MainWindow::sendEvent);
         sink.queueAnswer(0);
         window.slotUpLoad();
@@ -400,8 +401,7 @@ private slots:
         QFETCH(int, forwarded);
         CRecordingMessageSink sink;
         MainWindow window;
-        for (CManagerController *controller : window.project()->controllerManagers())
-            QObject::disconnect(&window, nullptr, controller, nullptr);
+        onlyTheWindowsRecords(window);
         QSignalSpy spy(&window, &MainWindow::sendEvent);
         CEvent event;
         event.m_nCommand = command;

@@ -36,6 +36,33 @@ CHandKey record(quint8 type, int keyType, int event, const QString &zone, const 
     return r;
 }
 
+// The columns of a caption table: the mode the project is in, the
+// record's fields and the caption it reads as.
+void captionColumns()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<int>("keyType");
+    QTest::addColumn<int>("event");
+    QTest::addColumn<QString>("zone");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<int>("deviceType");
+    QTest::addColumn<QString>("caption");
+}
+
+// The caption row's record of that type (1 an LED, 2 a key), the project
+// put in the row's mode.
+CHandKey captionRecord(quint8 type)
+{
+    QFETCH(int, mode);
+    QFETCH(int, keyType);
+    QFETCH(int, event);
+    QFETCH(QString, zone);
+    QFETCH(QString, number);
+    QFETCH(int, deviceType);
+    CConfig::instance()->m_uchMode = static_cast<quint8>(mode);
+    return record(type, keyType, event, zone, number, quint8(deviceType));
+}
+
 template <typename T>
 T *child(QWidget *parent, const char *name)
 {
@@ -137,13 +164,7 @@ QWidgetHandKeySetOrvx *TestHandKeyEditor::makeEditor(uchar panel)
 
 void TestHandKeyEditor::keyCaptions_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("keyType");
-    QTest::addColumn<int>("event");
-    QTest::addColumn<QString>("zone");
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<int>("deviceType");
-    QTest::addColumn<QString>("caption");
+    captionColumns();
     QTest::newRow("undefined") << 0 << 0 << 0 << "" << "" << 0 << "未定义";
     QTest::newRow("out of set") << 0 << 7 << 0 << "" << "" << 0 << "未定义";
     QTest::newRow("zone") << 0 << 2 << 0 << "000012" << "" << 0 << "Sounder\n Z:000012";
@@ -159,26 +180,13 @@ void TestHandKeyEditor::keyCaptions_data()
 
 void TestHandKeyEditor::keyCaptions()
 {
-    QFETCH(int, mode);
-    QFETCH(int, keyType);
-    QFETCH(int, event);
-    QFETCH(QString, zone);
-    QFETCH(QString, number);
-    QFETCH(int, deviceType);
     QFETCH(QString, caption);
-    CConfig::instance()->m_uchMode = static_cast<quint8>(mode);
-    QCOMPARE(QWidgetHandKeySetOrvx::keyCaption(record(2, keyType, event, zone, number, quint8(deviceType))), caption);
+    QCOMPARE(QWidgetHandKeySetOrvx::keyCaption(captionRecord(2)), caption);
 }
 
 void TestHandKeyEditor::ledCaptions_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::addColumn<int>("keyType");
-    QTest::addColumn<int>("event");
-    QTest::addColumn<QString>("zone");
-    QTest::addColumn<QString>("number");
-    QTest::addColumn<int>("deviceType");
-    QTest::addColumn<QString>("caption");
+    captionColumns();
     QTest::newRow("state start") << 0 << 1 << 4 << "000101" << "03" << 7 << "启动\n00010103 07";
     QTest::newRow("state supervise end") << 0 << 1 << 11 << "000101" << "03" << 7 << "监管恢复\n00010103 07";
     QTest::newRow("state unknown") << 0 << 1 << 30 << "" << "" << 7 << "\n 07";
@@ -195,15 +203,8 @@ void TestHandKeyEditor::ledCaptions_data()
 
 void TestHandKeyEditor::ledCaptions()
 {
-    QFETCH(int, mode);
-    QFETCH(int, keyType);
-    QFETCH(int, event);
-    QFETCH(QString, zone);
-    QFETCH(QString, number);
-    QFETCH(int, deviceType);
     QFETCH(QString, caption);
-    CConfig::instance()->m_uchMode = static_cast<quint8>(mode);
-    QCOMPARE(QWidgetHandKeySetOrvx::ledCaption(record(1, keyType, event, zone, number, quint8(deviceType))), caption);
+    QCOMPARE(QWidgetHandKeySetOrvx::ledCaption(captionRecord(1)), caption);
 }
 
 void TestHandKeyEditor::panelTitleFollowsThePanel()

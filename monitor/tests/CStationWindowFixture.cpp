@@ -2,6 +2,7 @@
 
 #include "CClientSocket.h"
 #include "CSilentSound.h"
+#include "CTestLayout.h"
 #include "ClientWindowSession.h"
 
 #include <QFile>
@@ -19,6 +20,18 @@ bool CStationWindowFixture::prepareSite(const QByteArray &layout)
         return false;
     QFile::remove(logPath());
     return !QFile::exists(logPath());
+}
+
+QByteArray CStationWindowFixture::twoDetectorLayout(const QString &first, const QString &second)
+{
+    const auto detector = [](const QString &code, int address) {
+        return CTestLayout::Device(code, 1, address).at(40 + 80 * address, 40, 32).controllerType(240);
+    };
+    return CTestLayout(QStringLiteral("值班站点"), 640, 480)
+        .zone(QStringLiteral("一层"))
+        .device(detector(first, 1))
+        .device(detector(second, 2))
+        .xml();
 }
 
 void CStationWindowFixture::close()

@@ -27,6 +27,9 @@ protected:
     // The folder holds the shipped site with this layout and no run log of
     // an earlier case.
     bool prepareSite(const QByteArray &layout);
+    // A layout of one zone holding two fire detectors side by side:
+    // addresses 1 and 2 of controller 1's loop 1, their codes given.
+    static QByteArray twoDetectorLayout(const QString &first, const QString &second);
     void close();
 
     // The window started and logged in (GapSession::open).

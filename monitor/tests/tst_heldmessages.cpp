@@ -13,7 +13,6 @@
 #include "CRecordingMessageSink.h"
 #include "CRoutedEvent.h"
 #include "CStationWindowFixture.h"
-#include "CTestLayout.h"
 #include "MainWindow.h"
 #include "QTopWidget.h"
 #include "StatusBar.h"
@@ -33,18 +32,6 @@ constexpr int NetworkCode = 20;
 const QString CodeA = QStringLiteral("0000010101");
 const QString CodeB = QStringLiteral("0000010201");
 const QString Day = QStringLiteral("2026-05-06 ");
-
-QByteArray siteLayout()
-{
-    const auto detector = [](const QString &code, int address) {
-        return CTestLayout::Device(code, 1, address).at(40 + 80 * address, 40, 32).controllerType(240);
-    };
-    return CTestLayout(QStringLiteral("值班站点"), 640, 480)
-        .zone(QStringLiteral("一层"))
-        .device(detector(CodeA, 1))
-        .device(detector(CodeB, 2))
-        .xml();
-}
 
 QJsonObject deviceEvent(const QString &code, int category, int occurred, const QString &time)
 {
@@ -144,7 +131,7 @@ private:
 private slots:
     void initTestCase() { prepareProgram(); }
 
-    void init() { QVERIFY(prepareSite(siteLayout())); }
+    void init() { QVERIFY(prepareSite(twoDetectorLayout(CodeA, CodeB))); }
 
     void cleanup() { close(); }
 

@@ -14,7 +14,6 @@
 #include "CRecordingMessageSink.h"
 #include "CRoutedEvent.h"
 #include "CStationWindowFixture.h"
-#include "CTestLayout.h"
 #include "COperatorCommands.h"
 #include "EventRecord.h"
 #include "CNoticeLine.h"
@@ -37,18 +36,6 @@ const QString CodeB = QStringLiteral("0000010201");
 const QString Day = QStringLiteral("2026-05-06 ");
 const QString ResetPressed = QStringLiteral("用户点击复位按钮");
 const QString NotReset = QStringLiteral("控制器未复位，请在控制器上复位");
-
-QByteArray siteLayout()
-{
-    const auto detector = [](const QString &code, int address) {
-        return CTestLayout::Device(code, 1, address).at(40 + 80 * address, 40, 32).controllerType(240);
-    };
-    return CTestLayout(QStringLiteral("值班站点"), 640, 480)
-        .zone(QStringLiteral("一层"))
-        .device(detector(CodeA, 1))
-        .device(detector(CodeB, 2))
-        .xml();
-}
 
 QJsonObject deviceEvent(const QString &code, int category, const QString &time)
 {
@@ -97,7 +84,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(prepareSite(siteLayout()));
+        QVERIFY(prepareSite(twoDetectorLayout(CodeA, CodeB)));
     }
 
     void cleanup() { close(); }

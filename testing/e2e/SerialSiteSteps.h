@@ -130,4 +130,12 @@ inline bool waitForLogin(CAlarmSite &site, int patienceMs)
     return site.client()->waitUntil([&] { return runLogContents(site).contains(LoggedIn); }, patienceMs);
 }
 
+// The server and the client started, the client's operator logged in by
+// itself and the server answering the controller.
+inline bool startServerAndClient(CAlarmSite &site, CFakeSerialController &controller, int patienceMs)
+{
+    return site.startServer() && site.startClient() && waitForLogin(site, patienceMs)
+           && waitUntilServerAnswers(controller, patienceMs);
+}
+
 } // namespace SerialSiteSteps

@@ -48,10 +48,7 @@ private slots:
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
         writeRunLogQuickly(site);
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAndClient(site, controller, Patience), qPrintable(site.diagnostics()));
         CSerialEventSender sender(controller, Patience);
         QVERIFY(sender.send(Fault, 1, 2));
         QVERIFY2(site.client()->waitUntil([&] { return site.runLogActions().count(FaultAction) == 1; }, Patience),

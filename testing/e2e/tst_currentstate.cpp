@@ -374,10 +374,7 @@ private slots:
         QVERIFY(prepareWithSerialController(site, controller));
         paceQuickly(site);
         site.watchClientScreen();
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAndClient(site, controller, Patience), qPrintable(site.diagnostics()));
 
         CExpectedSite expected;
         CSerialEventSender sender(controller, Patience);

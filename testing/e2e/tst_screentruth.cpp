@@ -159,10 +159,7 @@ private slots:
         CAlarmSite site;
         QVERIFY(prepareWithSerialController(site, controller));
         writeRunLogQuickly(site);
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAndClient(site, controller, Patience), qPrintable(site.diagnostics()));
 
         // Addresses 2 and 3 of loop 1 are placed in the layout; the others are not.
         CSerialEventSender sender(controller, Patience);
@@ -286,10 +283,7 @@ private slots:
         site.watchClientScreen();
         QVERIFY(prepareWithSerialController(site, controller));
         writeRunLogQuickly(site);
-        QVERIFY2(site.startServer(), qPrintable(site.diagnostics()));
-        QVERIFY2(site.startClient(), qPrintable(site.diagnostics()));
-        QVERIFY2(waitForLogin(site, Patience), qPrintable(site.diagnostics()));
-        QVERIFY2(waitUntilServerAnswers(controller, Patience), qPrintable(site.diagnostics()));
+        QVERIFY2(startServerAndClient(site, controller, Patience), qPrintable(site.diagnostics()));
         const QJsonObject screenBefore = settledScreen(site);
         QVERIFY2(!screenBefore.isEmpty(), qPrintable(site.diagnostics()));
         const int faultRowsBefore = count(site.runLogActions(), FaultAction);

@@ -2,7 +2,6 @@
 
 #include "AwaitEvents.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -17,23 +16,8 @@ CFakeClientServer::CFakeClientServer(QObject *parent)
 
 void CFakeClientServer::runEvents(int milliseconds)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        awaitEvents(5);
+    awaitEventsFor(milliseconds);
 }
-
-namespace {
-template<typename Done>
-bool waitFor(Done done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        awaitEvents(5);
-    return done();
-}
-} // namespace
 
 bool CFakeClientServer::listen(const QHostAddress &address, quint16 port)
 {
@@ -59,7 +43,7 @@ bool CFakeClientServer::hasClient() const
 
 bool CFakeClientServer::waitForClient(int timeoutMs)
 {
-    return waitFor([this] { return hasClient(); }, timeoutMs);
+    return awaitCondition([this] { return hasClient(); }, timeoutMs);
 }
 
 void CFakeClientServer::dropClient()
@@ -70,7 +54,7 @@ void CFakeClientServer::dropClient()
 
 bool CFakeClientServer::waitForClientGone(int timeoutMs)
 {
-    return waitFor([this] { return !hasClient(); }, timeoutMs);
+    return awaitCondition([this] { return !hasClient(); }, timeoutMs);
 }
 
 void CFakeClientServer::sendRaw(const QByteArray &bytes)
@@ -220,7 +204,7 @@ void CFakeClientServer::resume()
 
 bool CFakeClientServer::waitForMessages(int count, int timeoutMs)
 {
-    return waitFor([this, count] { return m_messages.size() >= count; }, timeoutMs);
+    return awaitCondition([this, count] { return m_messages.size() >= count; }, timeoutMs);
 }
 
 bool CFakeClientServer::staysSilent(int waitMs)

@@ -2,18 +2,7 @@
 
 #include "AwaitEvents.h"
 
-#include <QElapsedTimer>
 #include <QJsonDocument>
-
-namespace {
-void runEvents(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        awaitEvents(5);
-}
-} // namespace
 
 CFakeMonitorClient::CFakeMonitorClient(QObject *parent)
     : QObject(parent)
@@ -34,12 +23,9 @@ bool CFakeMonitorClient::connectTo(quint16 port, const QHostAddress &from, int t
     // An IPv6 station reaches the server on the IPv6 loopback.
     const bool ipv6 = from.protocol() == QAbstractSocket::IPv6Protocol;
     m_socket.connectToHost(ipv6 ? QHostAddress::LocalHostIPv6 : QHostAddress::LocalHost, port);
-    QElapsedTimer timer;
-    timer.start();
-    while (m_socket.state() != QAbstractSocket::ConnectedState && timer.elapsed() < timeoutMs)
-        awaitEvents(5);
+    awaitCondition([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs);
     // Let the server accept it before the first message.
-    runEvents(10);
+    awaitEventsFor(10);
     return isConnected();
 }
 
@@ -50,11 +36,7 @@ void CFakeMonitorClient::disconnectFromServer()
 
 bool CFakeMonitorClient::waitForDisconnected(int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (m_socket.state() != QAbstractSocket::UnconnectedState && timer.elapsed() < timeoutMs)
-        awaitEvents(5);
-    return m_socket.state() == QAbstractSocket::UnconnectedState;
+    return awaitCondition([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
 }
 
 void CFakeMonitorClient::sendRaw(const QByteArray &bytes)
@@ -72,7 +54,7 @@ void CFakeMonitorClient::sendSplit(const QByteArray &bytes, int pieceSize)
 {
     for (int i = 0; i < bytes.size(); i += pieceSize) {
         sendRaw(bytes.mid(i, pieceSize));
-        runEvents(15);
+        awaitEventsFor(15);
     }
 }
 
@@ -99,11 +81,7 @@ bool CFakeMonitorClient::connectAndLogIn(quint16 port, const QString &user, cons
     if (!m_socket.waitForConnected(timeoutMs))
         return false;
     login(user, password);
-    QElapsedTimer timer;
-    timer.start();
-    while (!commands().contains(QStringLiteral("LogOK")) && timer.elapsed() < timeoutMs)
-        awaitEvents(5);
-    return commands().contains(QStringLiteral("LogOK"));
+    return awaitCondition([this] { return commands().contains(QStringLiteral("LogOK")); }, timeoutMs);
 }
 
 void CFakeMonitorClient::logout(const QString &user)
@@ -121,17 +99,13 @@ void CFakeMonitorClient::readPending()
 
 bool CFakeMonitorClient::waitForMessages(int count, int timeoutMs)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (m_messages.size() < count && timer.elapsed() < timeoutMs)
-        awaitEvents(5);
-    return m_messages.size() >= count;
+    return awaitCondition([this, count] { return m_messages.size() >= count; }, timeoutMs);
 }
 
 bool CFakeMonitorClient::staysSilent(int waitMs)
 {
     const int before = m_messages.size();
-    runEvents(waitMs);
+    awaitEventsFor(waitMs);
     return m_messages.size() == before;
 }
 

@@ -2,21 +2,8 @@
 
 #include "AwaitEvents.h"
 
-#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QtEndian>
-
-namespace {
-template <typename Done>
-bool waitUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs)
-        awaitEvents(5);
-    return done();
-}
-} // namespace
 
 CFakeRemoteCentre::CFakeRemoteCentre(QObject *parent)
     : QObject(parent)
@@ -29,12 +16,12 @@ bool CFakeRemoteCentre::connectTo(quint16 port, int timeoutMs, const QHostAddres
     if (!from.isNull() && !m_socket.bind(from))
         return false;
     m_socket.connectToHost(QHostAddress::LocalHost, port);
-    return waitUntil([this] { return isConnected(); }, timeoutMs);
+    return awaitCondition([this] { return isConnected(); }, timeoutMs);
 }
 
 bool CFakeRemoteCentre::waitForDisconnected(int timeoutMs)
 {
-    return waitUntil([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
+    return awaitCondition([this] { return m_socket.state() == QAbstractSocket::UnconnectedState; }, timeoutMs);
 }
 
 void CFakeRemoteCentre::sendRaw(const QByteArray &bytes)
@@ -59,7 +46,7 @@ void CFakeRemoteCentre::sendFrame(const QByteArray &text, int pieceSize)
     }
     for (int i = 0; i < bytes.size(); i += pieceSize) {
         sendRaw(bytes.mid(i, pieceSize));
-        waitUntil([] { return false; }, 10);
+        awaitEventsFor(10);
     }
 }
 
@@ -82,10 +69,10 @@ void CFakeRemoteCentre::readPending()
 
 bool CFakeRemoteCentre::waitForRecords(int count, int timeoutMs)
 {
-    return waitUntil([&] { return m_records.size() >= count; }, timeoutMs);
+    return awaitCondition([&] { return m_records.size() >= count; }, timeoutMs);
 }
 
 bool CFakeRemoteCentre::waitForKeepAlives(int count, int timeoutMs)
 {
-    return waitUntil([&] { return m_keepAlives >= count; }, timeoutMs);
+    return awaitCondition([&] { return m_keepAlives >= count; }, timeoutMs);
 }

@@ -14,10 +14,7 @@ void CFakeSerialController::sendSplit(const QByteArray &bytes, int pieceSize, in
 {
     for (int i = 0; i < bytes.size(); i += pieceSize) {
         sendRaw(bytes.mid(i, pieceSize));
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < pauseMs)
-            awaitEvents(5);
+        awaitEventsFor(pauseMs);
     }
 }
 

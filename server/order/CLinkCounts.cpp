@@ -174,6 +174,10 @@ QString CLinkCounts::earlierTextOf(const Kept &kept)
     for (const int sequence : kept.acknowledgedElsewhere)
         acknowledged.append(sequence);
     earlier.insert(QStringLiteral("acked"), acknowledged);
+    QJsonArray spans;
+    for (const Kept::Span &span : kept.spans)
+        spans.append(QJsonArray{double(span.from), double(span.to), double(span.numberedAfter)});
+    earlier.insert(QStringLiteral("spans"), spans);
     return QString::fromUtf8(QJsonDocument(earlier).toJson(QJsonDocument::Compact));
 }
 
@@ -194,6 +198,15 @@ void CLinkCounts::readEarlier(const QString &text, Kept *kept)
     kept->countFrom = qint64(from.toDouble());
     kept->before = before;
     kept->surePlace = qint64(earlier.value(QStringLiteral("sure")).toDouble(0));
+    // [[first sure place, newest, numbered after], ...]; an earlier
+    // version wrote none.
+    for (const QJsonValue &value : earlier.value(QStringLiteral("spans")).toArray()) {
+        const QJsonArray span = value.toArray();
+        if (span.size() == 3 && span.at(0).isDouble() && span.at(1).isDouble() && span.at(2).isDouble()
+            && span.at(0).toDouble() <= span.at(1).toDouble())
+            kept->spans.append({qint64(span.at(0).toDouble()), qint64(span.at(1).toDouble()),
+                                qint64(span.at(2).toDouble())});
+    }
     // Of an earlier version, or not of our writing: nothing counted.
     const QJsonArray numbered = earlier.value(QStringLiteral("numbered")).toArray();
     if (numbered.size() != before.size())

@@ -36,6 +36,26 @@ bool COrderEarlierCounts::isOther(const COrderedMessage &message, bool forgotten
     });
 }
 
+bool COrderEarlierCounts::unheardPlace(quint8 sequence, bool forgotten, qint64 *place) const
+{
+    if (forgotten)
+        return false;
+    const QList<Earlier> before = known(forgotten);
+    bool found = false;
+    for (const Span &span : m_spans) {
+        const qint64 candidate = span.to - m_geometry.byteOf(span.to - sequence);
+        const qint64 numberedAfter = m_numbered - span.numbered + (span.to - candidate);
+        const bool heard = std::any_of(before.cbegin(), before.cend(),
+                                       [&](const Earlier &earlier) { return earlier.place == candidate; });
+        if (candidate < span.from || numberedAfter >= m_geometry.lap() || heard)
+            continue;
+        if (!found || candidate < *place)
+            *place = candidate;
+        found = true;
+    }
+    return found;
+}
+
 void COrderEarlierCounts::noteNumbered(qint64 position)
 {
     if (position <= m_sure)
@@ -47,13 +67,24 @@ void COrderEarlierCounts::noteNumbered(qint64 position)
 void COrderEarlierCounts::beginCount(qint64 newest)
 {
     m_before.clear();
+    m_spans.clear();
     // The message that begins it was numbered after the old count's newest.
     m_numbered += 1;
     m_sure = newest;
 }
 
-void COrderEarlierCounts::retire(COrderKept::Places places, bool forgotten)
+void COrderEarlierCounts::retire(COrderKept::Places places, bool forgotten, qint64 from, qint64 to)
 {
+    QList<Span> spans;
+    if (!forgotten) {
+        for (const Span &span : qAsConst(m_spans)) {
+            if (m_numbered - span.numbered < m_geometry.lap())
+                spans.append(span);
+        }
+    }
+    if (to > 0)
+        spans.append({qMax(from, to - m_geometry.lap() + 1), to, m_numbered - (m_sure - to)});
+    m_spans = spans;
     std::sort(places.begin(), places.end());
     QList<Earlier> retired;
     for (const auto &place : qAsConst(places))
@@ -69,6 +100,10 @@ void COrderEarlierCounts::keepInto(COrderKept *kept, bool forgotten) const
         kept->before.append({place.place, place.fingerprint});
         kept->numberedAfter.append(place.counted ? m_numbered - place.numbered : COrderKept::NotCounted);
     }
+    if (forgotten)
+        return;
+    for (const Span &span : m_spans)
+        kept->spans.append({span.from, span.to, m_numbered - span.numbered});
 }
 
 void COrderEarlierCounts::restore(const COrderKept &kept, qint64 newest)
@@ -76,6 +111,9 @@ void COrderEarlierCounts::restore(const COrderKept &kept, qint64 newest)
     m_sure = kept.surePlace > 0 && kept.surePlace <= newest ? kept.surePlace : newest;
     m_numbered = 0;
     m_before.clear();
+    m_spans.clear();
+    for (const COrderKept::Span &span : kept.spans)
+        m_spans.append({span.from, span.to, -span.numberedAfter});
     const bool counted = kept.numberedAfter.size() == kept.before.size();
     for (int index = 0; index < kept.before.size(); ++index) {
         const qint64 after = counted ? kept.numberedAfter.at(index) : COrderKept::NotCounted;

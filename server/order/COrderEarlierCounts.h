@@ -41,6 +41,12 @@ public:
     bool isCopy(const COrderedMessage &message, bool forgotten, qint64 *earlier) const;
     // An earlier count still known took the message's byte with other bytes.
     bool isOther(const COrderedMessage &message, bool forgotten) const;
+    // The oldest place under the byte that an earlier count surely numbered
+    // (between its first sure place and its newest), that the server never
+    // heard, and that the network may still deliver (the link numbered
+    // fewer than a lap of messages after it): a datagram of the byte may be
+    // that one, held back.
+    bool unheardPlace(quint8 sequence, bool forgotten, qint64 *place) const;
 
     // The count surely numbered up to the place (a message taken there that
     // is no doubt).
@@ -52,11 +58,24 @@ public:
     // back, see places()).
     void beginCount(qint64 newest);
     // A start, reported or proven: the count's places become an earlier
-    // count's, kept after the ones still known.
-    void retire(COrderKept::Places places, bool forgotten);
+    // count's, kept after the ones still known; from and to: the count's
+    // first sure place and its newest.
+    void retire(COrderKept::Places places, bool forgotten, qint64 from, qint64 to);
 
     const QList<Earlier> &places() const { return m_before; }
-    void restorePlaces(const QList<Earlier> &places) { m_before = places; }
+    struct Span
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        // The link's numbering at to (see m_numbered).
+        qint64 numbered = 0;
+    };
+    const QList<Span> &spans() const { return m_spans; }
+    void restorePlaces(const QList<Earlier> &places, const QList<Span> &spans)
+    {
+        m_before = places;
+        m_spans = spans;
+    }
     qint64 sure() const { return m_sure; }
 
     // What is kept beside the count: the places still known and how many
@@ -71,6 +90,8 @@ private:
     COrderWindow m_geometry;
     // Earlier counts' places and bytes, oldest first (see known).
     QList<Earlier> m_before;
+    // The places earlier counts surely numbered, oldest first.
+    QList<Span> m_spans;
     // The newest place of the count taken surely (no doubt, which can lie
     // ahead of what the controller numbered), and how many messages the
     // link had surely numbered up to it since an arbitrary origin, over

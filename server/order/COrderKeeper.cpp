@@ -45,6 +45,8 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         position = judgeReport(message, retaken);
         return Verdict::News;
     }
+    if (mayBeUnheardOfEarlierCount(message, &position))
+        return judgeAt(message, ends, position);
     if (!locate(sequence, &position))
         return judgeBeyondWindow(message, ends, &position);
     // Asked before the doubt is settled: a place given on doubt proves no
@@ -393,12 +395,13 @@ qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken>
     const QList<Held> shown = m_shown.inWindow(m_newest);
     retireCount();
     const QList<COrderEarlierCounts::Earlier> before = m_earlier.places();
+    const QList<COrderEarlierCounts::Span> spans = m_earlier.spans();
     // A start nobody reported came before its proof: what was acknowledged
     // since may be the new count's.
     const QSet<quint8> acknowledged = reported ? QSet<quint8>() : m_acknowledgedElsewhere;
     beginCount(sequence);
     m_acknowledgedElsewhere = acknowledged;
-    m_earlier.restorePlaces(before);
+    m_earlier.restorePlaces(before, spans);
     const qint64 base = m_newest;
     if (reported) {
         m_countFrom = base;
@@ -412,18 +415,35 @@ qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken>
 // The network can deliver a datagram until the link numbered a lap after it,
 // so every place of the count's last lap is kept, not only its window.  Of
 // the places behind the window only the rows' messages are: a heartbeat
-// there leaves no row and is kept beside the count only within the window,
-// and a restart of the server must know the same places as a server that
-// ran all along.
+// there leaves no row.  A place of the count's last window the server never
+// heard may still come late (see mayBeUnheardOfEarlierCount): it lies
+// within the window behind the newest, as the controller numbered nothing a
+// window past a message the server had not acknowledged, and not before the
+// count's report.
 void COrderKeeper::retireCount()
 {
     COrderKept::Places retired;
     for (const Taken &taken : qAsConst(m_taken)) {
-        const bool kept = isInWindow(taken.position) || (!taken.beat && m_newest - taken.position < lap());
+        const bool kept = isInWindow(taken.position) || (!taken.beat && isInLapBehind(taken.position));
         if (m_counting && taken.placed && kept)
             retired.append({taken.position, taken.fingerprint});
     }
-    m_earlier.retire(retired, earlierCountsForgotten());
+    const bool reported = m_countFrom > 0 && m_reportedFrom == m_countFrom;
+    const qint64 from = qMax(reported ? m_countFrom : 0, m_newest - window() + 1);
+    m_earlier.retire(retired, earlierCountsForgotten(), from, m_counting ? m_newest : 0);
+}
+
+// A restoration or a reset may be one the server never heard of an earlier
+// count, held back: when in doubt it ends only the states it proves older,
+// those before that place, and it neither moves nor restarts the new count.
+// A message that shows a state is news in the new count, and a heartbeat
+// moves it as before (a count standing still would take the new count's
+// later messages for old ones).
+bool COrderKeeper::mayBeUnheardOfEarlierCount(const COrderedMessage &message, qint64 *position) const
+{
+    const bool ends = message.reset || !message.identity.isEmpty();
+    return m_counting && ends && !message.shows && !message.beat && !message.started
+           && m_earlier.unheardPlace(quint8(message.sequence), earlierCountsForgotten(), position);
 }
 
 bool COrderKeeper::isCopyOfEarlierCount(const COrderedMessage &message, qint64 *earlier) const

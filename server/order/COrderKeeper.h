@@ -148,6 +148,10 @@ private:
     // place there in earlier): the network's copy of it, unless the
     // message may be the new count's own (see judgeEarlierCopy).
     bool isCopyOfEarlierCount(const COrderedMessage &message, qint64 *earlier) const;
+    // A message that ends states, under a byte whose place in an earlier
+    // count the server never heard and the network may still deliver (that
+    // place in position).
+    bool mayBeUnheardOfEarlierCount(const COrderedMessage &message, qint64 *position) const;
     // A copy of an earlier count's message, or one the new count may have
     // sent with the same bytes at a place it has not filled yet: when in
     // doubt a message that shows a state is news there, on doubt, and one

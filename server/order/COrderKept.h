@@ -45,6 +45,21 @@ struct COrderKept
     // one the count gives the byte, whose own message has not come since
     // (COrderKeeper): its coming late proves nothing.
     QList<int> acknowledgedElsewhere;
+    // Of each earlier count still known, the places it surely numbered (its
+    // first sure place to its newest) and how many messages the link surely
+    // numbered after its newest: within them a place the server never heard
+    // may still come late (empty from a table of an earlier version).
+    struct Span
+    {
+        qint64 from = 0;
+        qint64 to = 0;
+        qint64 numberedAfter = 0;
+        bool operator==(const Span &other) const
+        {
+            return from == other.from && to == other.to && numberedAfter == other.numberedAfter;
+        }
+    };
+    QList<Span> spans;
     // In numberedAfter: a place restored from such a table.
     static constexpr qint64 NotCounted = std::numeric_limits<qint64>::min();
 
@@ -53,7 +68,7 @@ struct COrderKept
         return place == other.place && beats == other.beats && doubts == other.doubts && held == other.held
                && heldKnown == other.heldKnown && countFrom == other.countFrom && before == other.before
                && numberedAfter == other.numberedAfter && surePlace == other.surePlace
-               && acknowledgedElsewhere == other.acknowledgedElsewhere;
+               && acknowledgedElsewhere == other.acknowledgedElsewhere && spans == other.spans;
     }
     bool operator!=(const COrderKept &other) const { return !(*this == other); }
 };

@@ -22,9 +22,12 @@ private:
     // never hears, its bytes kept), "hold 1" (the next send held back on
     // the way), "release held", "old 9 at 6" (the network delivers again the
     // newest datagram numbered with code 9 and sequence byte 6, of whichever
-    // count).
+    // count), "restart reported, the restoration not taken" (a reported
+    // start while a message waits for its acknowledgement).
     void runLapStep(const QString &step);
     void deliverOld(quint8 code, quint8 sequence);
+    // "late 9": the newest datagram numbered with code 9, of whichever count.
+    void deliverNewest(quint8 code);
 };
 
 void TestControllerOrderLap::aDatagramALapOldHidesNoGenuineState_data()
@@ -69,6 +72,22 @@ void TestControllerOrderLap::aDatagramALapOldHidesNoGenuineState_data()
         << QStringList{"beats 60", "beat lost", "beats 90", "resends held", "lose 1", "reset", "fire 21",
                        "all but 1 taken", "old 1 at 60", "resends on"}
         << QStringList{"fire 21"} << 1;
+    // A restoration the server never heard, held back across a reported
+    // start, comes after the new count began: it may be the old count's,
+    // numbered before the fault it would end, or the new count's own.  In
+    // doubt it ends only what it proves older, and it restarts nothing,
+    // also where the new count took its byte with other bytes.
+    const QStringList heldAcross{"resends held", "lose 1", "fault end 21", "fault 21", "all but 1 taken",
+                                 "restart reported, the restoration not taken", "resends on", "settled",
+                                 "late 9"};
+    QTest::newRow("a restoration never heard, held across a reported start")
+        << QStringList{"beats 5"} + heldAcross + QStringList{"beats 3"} << QStringList{"fault 21"} << 1;
+    QTest::newRow("a restoration never heard, held across a reported start to the report's byte")
+        << heldAcross + QStringList{"beats 3"} << QStringList{"fault 21"} << 1;
+    QStringList acrossServer = QStringList{"beats 5"} + heldAcross + QStringList{"beats 3"};
+    acrossServer.insert(acrossServer.indexOf("late 9"), QStringLiteral("SERVER"));
+    restartRows("a restoration never heard, held across a reported start, the server's restart", acrossServer,
+                {"fault 21"}, 1);
     // After a reported start on a clock that stands still, the new count's
     // own messages read as the old count's: its heartbeats and restoration
     // may be copies, and its fire with the old fire's bytes is shown.
@@ -115,10 +134,29 @@ void TestControllerOrderLap::runLapStep(const QString &step)
     } else if (step == QLatin1String("release held")) {
         QCOMPARE(m_controller->held(), 1);
         m_controller->releaseHeld();
+    } else if (step == QLatin1String("restart reported, the restoration not taken")) {
+        // The controller starts again while one message waits: it is lost
+        // with the start, but the network may still deliver it.
+        restartReported();
+    } else if (words.first() == QLatin1String("late") && words.size() == 2) {
+        deliverNewest(quint8(words.at(1).toInt()));
     } else if (words.first() == QLatin1String("old") && words.size() == 4) {
         deliverOld(quint8(words.at(1).toInt()), quint8(words.at(3).toInt()));
     } else {
         runStep(step);
+    }
+}
+
+void TestControllerOrderLap::deliverNewest(quint8 code)
+{
+    const int kCodeAt = 5;
+    for (int back = 0;; ++back) {
+        const QByteArray bytes = m_controller->numberedBack(back);
+        QVERIFY2(!bytes.isEmpty(), "no such datagram was numbered");
+        if (quint8(bytes.at(kCodeAt)) == code) {
+            deliverOld(code, quint8(bytes.at(7)));
+            return;
+        }
     }
 }
 

@@ -2,7 +2,7 @@
 # Installs what is missing, builds everything and runs all tests.
 source "$(dirname "$0")/scripts/common.sh"
 zyn_install_missing
-zyn_build
+zyn_configure
 cd "$ZYN_BUILD"
 # Most tests spend their time waiting on peers, timers and the programs they
 # start: at two tests per core a two-core machine left its cores 60 % idle
@@ -13,4 +13,41 @@ cd "$ZYN_BUILD"
 # (cmake/ZynBuild.cmake).
 cores="$(nproc)"
 jobs=$(( 2 * cores > 8 ? 2 * cores : 8 ))
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" "$@"
+run_tests() {
+    QT_QPA_PLATFORM=offscreen ctest --output-on-failure --parallel "$jobs" "$@"
+}
+
+# The tests that wait nearly all their time are built first and run while
+# the rest builds (cmake/ZynEarlyTests.cmake); the rest of the build yields
+# the processor to their moments of work, so they keep the pace they have
+# on an idle machine.
+mapfile -t early < <(grep . early_tests.txt 2>/dev/null || true)
+early_pid=""
+if [ ${#early[@]} -gt 0 ]; then
+    zyn_build "${early[@]}"
+    mapfile -t early_dirs < <(grep . early_test_dirs.txt)
+    # A process group of their own, ended with them if the build fails.
+    set -m
+    (
+        failed=0
+        for dir in "${early_dirs[@]}"; do
+            (cd "$dir" && run_tests -L early "$@") || failed=1
+        done
+        exit "$failed"
+    ) > early-tests.log 2>&1 &
+    early_pid=$!
+    set +m
+fi
+if ! (renice -n 10 -p "$BASHPID" > /dev/null 2>&1 || true; zyn_build); then
+    [ -n "$early_pid" ] && kill -- "-$early_pid" 2> /dev/null
+    exit 1
+fi
+
+status=0
+run_tests -LE early "$@" || status=$?
+if [ -n "$early_pid" ]; then
+    wait "$early_pid" || status=1
+    echo "Tests run during the build:"
+    cat early-tests.log
+fi
+exit "$status"

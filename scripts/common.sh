@@ -29,11 +29,18 @@ zyn_install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-zyn_build() {
+zyn_configure() {
     local generator=()
     command -v ninja >/dev/null && generator=(-G Ninja)
     if [ ! -f "$ZYN_BUILD/CMakeCache.txt" ]; then
         cmake -S "$ZYN_ROOT" -B "$ZYN_BUILD" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo
     fi
-    cmake --build "$ZYN_BUILD" --parallel "$(nproc)"
+}
+
+# zyn_build [target...]: the targets, everything when none is named.
+zyn_build() {
+    zyn_configure
+    local targets=()
+    [ $# -gt 0 ] && targets=(--target "$@")
+    cmake --build "$ZYN_BUILD" --parallel "$(nproc)" "${targets[@]}"
 }

@@ -7,6 +7,7 @@
 #include "CProjectWidget.h"
 #include "CWindowFixture.h"
 #include "CZone.h"
+#include "ProjectDatabase.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -24,25 +25,12 @@ namespace {
 // DeviceInfo and (controller, key) in RepeaterInfo.
 bool fillDatabase(const QString &path, bool withTables)
 {
-    const QString connection = QStringLiteral("fixture");
-    bool ok = true;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        database.setDatabaseName(path);
-        ok = database.open();
-        QSqlQuery query(database);
-        QStringList statements = {"create table if not exists DeviceInfo (ControllerID int, LoopId int, DevOneCode int)",
-                                  "create table if not exists RepeaterInfo (ControllerID int, KeyNo int)",
-                                  "insert into DeviceInfo (ControllerID, LoopId, DevOneCode) values (1, 2, 5), (1, 3, 6)",
-                                  "insert into RepeaterInfo (ControllerID, KeyNo) values (1, 7)"};
-        if (!withTables)
-            statements = QStringList{"create table Other (a int)"};
-        for (const QString &statement : statements)
-            ok = ok && query.exec(statement);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
+    if (!withTables)
+        return executeOnDatabase(path, {"create table Other (a int)"});
+    return executeOnDatabase(path, {"create table if not exists DeviceInfo (ControllerID int, LoopId int, DevOneCode int)",
+                                    "create table if not exists RepeaterInfo (ControllerID int, KeyNo int)",
+                                    "insert into DeviceInfo (ControllerID, LoopId, DevOneCode) values (1, 2, 5), (1, 3, 6)",
+                                    "insert into RepeaterInfo (ControllerID, KeyNo) values (1, 7)"});
 }
 
 CDevice *place(CZone *zone, const char *code, int controller, int loop, int oneCode, int controllerType = 240)

@@ -1,5 +1,6 @@
 #include "CGlobal.h"
 #include "CTestFiles.h"
+#include "ProjectDatabase.h"
 #include "QDatabaseLoad.h"
 
 #include "CRecordingMessageSink.h"
@@ -14,36 +15,23 @@ namespace {
 // A project database of the configuration tool, cut to the columns the designer reads.
 bool makeProjectDatabase(const QString &path)
 {
-    const QString connection = QStringLiteral("fixture");
-    bool ok = true;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        database.setDatabaseName(path);
-        ok = database.open();
-        QSqlQuery query(database);
-        const QStringList statements = {
-            "create table ControllerInfo (controllerId int, controllertype int, controllerName text, description text)",
-            "create table DeviceInfo (ControllerID int, LoopId int, DevOneCode int, DeviceType int, DeviceTypeName text,"
-            " DevProperty int, ZoneNo text, Description text, DeviceNumber text, PanelNo int, type int)",
-            "create table ZoneInfo (ZoneNo text, Description text, controllerId int)",
-            "create table PanelInfo (paneltype text, panelname text, ControllerID int, panelNo int)",
-            "create table LoopInfo (ControllerID int, LoopId int)",
-            "create table RepeaterInfo (KeyNo int, Description text, Number text, panelNo int, ControllerID int)",
-            "insert into ControllerInfo values (1, 240, 'C1', 'first'), (2, 250, 'C2', 'second')",
-            "insert into ZoneInfo values ('000012', 'Hall', 1), ('000013', 'Stairs', 2)",
-            "insert into PanelInfo values ('6', '1', 1, 1), ('106', '2', 1, 2), ('6', '99', 1, 5), ('11', '3', 1, 7)",
-            "insert into DeviceInfo values (1, 1, 1, 7, 'Smoke', 0, '000012', 'd1', '0101001', 0, 0),"
-            " (1, 2, 2, 7, 'Smoke', 0, '000012', 'd2', '0102002', 0, 0),"
-            " (1, 3, 3, 9, 'Heat', 0, '000012', 'd3', '0103003', 0, 0),"
-            " (1, 3, 4, 9, 'Heat', 0, '012-1', 'd4', '0103004', 0, 0),"
-            " (1, 5, 5, 7, 'Smoke', 0, '000013', 'd5', '0105005', 0, 0),"
-            " (1, 7, 6, 2, 'Button', 0, '000012', 'p1', '0107006', 7, 1)"};
-        for (const QString &statement : statements)
-            ok = ok && query.exec(statement);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
+    return executeOnDatabase(path, {
+        "create table ControllerInfo (controllerId int, controllertype int, controllerName text, description text)",
+        "create table DeviceInfo (ControllerID int, LoopId int, DevOneCode int, DeviceType int, DeviceTypeName text,"
+        " DevProperty int, ZoneNo text, Description text, DeviceNumber text, PanelNo int, type int)",
+        "create table ZoneInfo (ZoneNo text, Description text, controllerId int)",
+        "create table PanelInfo (paneltype text, panelname text, ControllerID int, panelNo int)",
+        "create table LoopInfo (ControllerID int, LoopId int)",
+        "create table RepeaterInfo (KeyNo int, Description text, Number text, panelNo int, ControllerID int)",
+        "insert into ControllerInfo values (1, 240, 'C1', 'first'), (2, 250, 'C2', 'second')",
+        "insert into ZoneInfo values ('000012', 'Hall', 1), ('000013', 'Stairs', 2)",
+        "insert into PanelInfo values ('6', '1', 1, 1), ('106', '2', 1, 2), ('6', '99', 1, 5), ('11', '3', 1, 7)",
+        "insert into DeviceInfo values (1, 1, 1, 7, 'Smoke', 0, '000012', 'd1', '0101001', 0, 0),"
+        " (1, 2, 2, 7, 'Smoke', 0, '000012', 'd2', '0102002', 0, 0),"
+        " (1, 3, 3, 9, 'Heat', 0, '000012', 'd3', '0103003', 0, 0),"
+        " (1, 3, 4, 9, 'Heat', 0, '012-1', 'd4', '0103004', 0, 0),"
+        " (1, 5, 5, 7, 'Smoke', 0, '000013', 'd5', '0105005', 0, 0),"
+        " (1, 7, 6, 2, 'Button', 0, '000012', 'p1', '0107006', 7, 1)"});
 }
 
 QStringList column(const QDatabaseLoad::Query &query, const QString &name)

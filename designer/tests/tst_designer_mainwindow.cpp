@@ -8,6 +8,7 @@
 #include "CProject.h"
 #include "CProjectWidget.h"
 #include "CTestFiles.h"
+#include "ProjectDatabase.h"
 #include "DeviceNumberRows.h"
 #include "MainWindow.h"
 
@@ -29,41 +30,28 @@ namespace {
 
 bool makeDatabase(const QString &path)
 {
-    const QString connection = QStringLiteral("fixture");
-    bool ok = false;
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        database.setDatabaseName(path);
-        ok = database.open();
-        QSqlQuery query(database);
-        const QStringList statements = {
-            "create table ControllerInfo (controllerId int, controllertype int, controllerName text, Description text)",
-            "create table DeviceInfo (ControllerID int, LoopId int, DevOneCode int, DeviceType int, DeviceTypeName text,"
-            " DevProperty int, ZoneNo text, Description text, DeviceNumber text, panelNo int, type int,"
-            " ZoneLocalNo int, KeyNo int, IsOnline int)",
-            "create table ZoneInfo (ZoneNo text, Description text, controllerId int)",
-            "create table PanelInfo (paneltype text, panelname text, ControllerID int, panelNo int)",
-            "create table RepeaterInfo (KeyNo int, Description text, Number text, panelNo int, ControllerID int)",
-            "insert into ControllerInfo values (1, 240, 'Main', 'first'), (2, 250, 'East', 'second'),"
-            " (3, 234, 'West', 'third'), (4, 77, 'Odd', 'unknown type')",
-            "insert into ZoneInfo values ('000012', 'Hall', 1), ('000013', 'Stairs', 2)",
-            "insert into PanelInfo values ('6', '1', 1, 1), ('6', '1', 2, 1), ('6', '1', 3, 1), ('6', '1', 4, 1),"
-            " ('11', '7', 2, 7)",
-            "insert into DeviceInfo values"
-            " (1, 1, 1, 7, '0', 0, '000012', 'online', '', 0, 0, 1, 0, 1),"
-            " (1, 1, 2, 7, '0', 0, '000012', 'offline', '', 0, 0, 2, 0, 0),"
-            " (1, 1, 3, 7, '0', 0, '000000', 'zone zero', '', 0, 0, 3, 0, 1),"
-            " (1, 1, 4, 7, '0', 0, '000012', 'fresh wording', '', 0, 0, 4, 0, 1),"
-            " (2, 1, 1, 9, '0', 0, '000013', 'vex', '', 0, 0, 1, 0, 0),"
-            " (2, 7, 8, 9, '0', 0, '000013', 'direct', '', 7, 1, 2, 0, 0),"
-            " (3, 1, 5, 2, '0', 0, '000000', 'ks', '000000001', 0, 0, 0, 0, 1),"
-            " (4, 1, 6, 3, '0', 0, '000012', 'odd', '0401006', 0, 0, 0, 0, 1)"};
-        for (const QString &statement : statements)
-            ok = ok && query.exec(statement);
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
+    return executeOnDatabase(path, {
+        "create table ControllerInfo (controllerId int, controllertype int, controllerName text, Description text)",
+        "create table DeviceInfo (ControllerID int, LoopId int, DevOneCode int, DeviceType int, DeviceTypeName text,"
+        " DevProperty int, ZoneNo text, Description text, DeviceNumber text, panelNo int, type int,"
+        " ZoneLocalNo int, KeyNo int, IsOnline int)",
+        "create table ZoneInfo (ZoneNo text, Description text, controllerId int)",
+        "create table PanelInfo (paneltype text, panelname text, ControllerID int, panelNo int)",
+        "create table RepeaterInfo (KeyNo int, Description text, Number text, panelNo int, ControllerID int)",
+        "insert into ControllerInfo values (1, 240, 'Main', 'first'), (2, 250, 'East', 'second'),"
+        " (3, 234, 'West', 'third'), (4, 77, 'Odd', 'unknown type')",
+        "insert into ZoneInfo values ('000012', 'Hall', 1), ('000013', 'Stairs', 2)",
+        "insert into PanelInfo values ('6', '1', 1, 1), ('6', '1', 2, 1), ('6', '1', 3, 1), ('6', '1', 4, 1),"
+        " ('11', '7', 2, 7)",
+        "insert into DeviceInfo values"
+        " (1, 1, 1, 7, '0', 0, '000012', 'online', '', 0, 0, 1, 0, 1),"
+        " (1, 1, 2, 7, '0', 0, '000012', 'offline', '', 0, 0, 2, 0, 0),"
+        " (1, 1, 3, 7, '0', 0, '000000', 'zone zero', '', 0, 0, 3, 0, 1),"
+        " (1, 1, 4, 7, '0', 0, '000012', 'fresh wording', '', 0, 0, 4, 0, 1),"
+        " (2, 1, 1, 9, '0', 0, '000013', 'vex', '', 0, 0, 1, 0, 0),"
+        " (2, 7, 8, 9, '0', 0, '000013', 'direct', '', 7, 1, 2, 0, 0),"
+        " (3, 1, 5, 2, '0', 0, '000000', 'ks', '000000001', 0, 0, 0, 0, 1),"
+        " (4, 1, 6, 3, '0', 0, '000012', 'odd', '0401006', 0, 0, 0, 0, 1)"});
 }
 
 const QByteArray kLayout =
@@ -349,17 +337,10 @@ void TestDesignerMainWindow::typeFilterListsNamedTypes()
 {
     QFETCH(QString, entry);
     QFETCH(QStringList, codes);
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("extra"));
-        database.setDatabaseName(m_pFolder->path() + "/ZynFireSystem.db");
-        QVERIFY(database.open());
-        QSqlQuery query(database);
-        QVERIFY(query.exec("insert into DeviceInfo values"
-                           " (1, 1, 5, 3, '0', 0, '000012', 'button', '', 0, 0, 5, 0, 1),"
-                           " (1, 1, 6, 2, '0', 0, '000012', 'unnamed type', '', 0, 0, 6, 0, 1)"));
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("extra"));
+    QVERIFY(executeOnDatabase(m_pFolder->path() + "/ZynFireSystem.db",
+                              {"insert into DeviceInfo values"
+                               " (1, 1, 5, 3, '0', 0, '000012', 'button', '', 0, 0, 5, 0, 1),"
+                               " (1, 1, 6, 2, '0', 0, '000012', 'unnamed type', '', 0, 0, 6, 0, 1)"}));
     QScopedPointer<MainWindow> window(openWindow());
     QComboBox *types = window->typeFilter();
     QStringList entries;

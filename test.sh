@@ -26,15 +26,23 @@ early_pid=""
 if [ ${#early[@]} -gt 0 ]; then
     zyn_build "${early[@]}"
     mapfile -t early_dirs < <(grep . early_test_dirs.txt)
-    # A process group of their own, ended with them if the build fails.
+    rm -f early-tests-*.log
+    # A process group of their own, ended with them if the build fails; a
+    # CTest run in each folder of early tests, side by side, each with its
+    # own log.
     set -m
     (
+        runs=()
+        for index in "${!early_dirs[@]}"; do
+            (cd "${early_dirs[$index]}" && run_tests -L early "$@") > "early-tests-$index.log" 2>&1 &
+            runs+=($!)
+        done
         failed=0
-        for dir in "${early_dirs[@]}"; do
-            (cd "$dir" && run_tests -L early "$@") || failed=1
+        for run in "${runs[@]}"; do
+            wait "$run" || failed=1
         done
         exit "$failed"
-    ) > early-tests.log 2>&1 &
+    ) &
     early_pid=$!
     set +m
 fi
@@ -48,6 +56,6 @@ run_tests -LE early "$@" || status=$?
 if [ -n "$early_pid" ]; then
     wait "$early_pid" || status=1
     echo "Tests run during the build:"
-    cat early-tests.log
+    cat early-tests-*.log
 fi
 exit "$status"

@@ -4,8 +4,11 @@
 # while the compiler has the processor, and runs the others once all is
 # built.  A walk of the configuration tool's commands takes about four
 # minutes of which its processes use a tenth; run after the build, it was
-# the last test to end.  The list names test programs (zyn_test): each
-# entry of one in parts starts early.
+# the last test to end.  The window's transfers to and from the controller
+# simulator, which answers at a controller's pace, and the simulator's own
+# test use a tenth to a fifth of their minute or so; so do the undo, save
+# question and panel upload journeys.  The list names test programs
+# (zyn_test): each entry of one in parts starts early.
 #
 # The early tests and the others run in two CTest runs, which do not see
 # each other's resource locks: tests start early only where each test on
@@ -13,7 +16,14 @@
 include_guard(GLOBAL)
 
 set(ZYN_EARLY_TESTS
-    tst_cfgcommandwalk)
+    tst_cfgcommandwalk
+    tst_cfgsimdownload
+    tst_cfgsimupload
+    tst_cfgselectiontransfer
+    tst_cfgundojourneys
+    tst_cfgsavequestion
+    tst_cfgpanelupload
+    tst_controllersim)
 
 # zyn_early_test(name entries...): the test program's entries carry the
 # label "early" when it starts early.

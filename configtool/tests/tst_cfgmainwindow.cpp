@@ -45,6 +45,23 @@ private:
             settings.setValue("System/password", password);
     }
 
+    // The project p of the series, type and workstation password, the one
+    // opened last, and a folder "copies" to save it as into.
+    void lastProjectAndCopies(const QString &series, int type, const QString &password)
+    {
+        writeConfig(series, password);
+        makeProject("p", type, 1, password);
+        QVERIFY(m_app->writeFile("lastProject.prj", "p"));
+        QVERIFY(m_app->makeFolder("copies"));
+    }
+
+    // The window's Save As chooses the folder "copies".
+    void saveAsIntoCopies(MainWindow &window) const
+    {
+        const QString target = m_app->filePath("copies");
+        window.project()->setFolderChooser([target](const QString &, const QString &) { return target; });
+    }
+
     // A project folder with its marker, database and the given controllers
     // and stored password.
     void makeProject(const QString &name, int type, int controllers, const QString &password = QString())
@@ -342,17 +359,13 @@ private slots:
 
     void saveAsAndPublish()
     {
-        writeConfig("Kor", QString());
-        makeProject("p", 250, 1);
-        QVERIFY(m_app->writeFile("lastProject.prj", "p"));
+        lastProjectAndCopies("Kor", 250, QString());
         QVERIFY(m_app->makeFolder("Project/Server"));
         QVERIFY(m_app->writeFile("Project/Server/old.txt", "old"));
-        QVERIFY(m_app->makeFolder("copies"));
         CRecordingMessageSink sink;
         MainWindow window;
         QVERIFY(window.project());
-        const QString target = m_app->filePath("copies");
-        window.project()->setFolderChooser([target](const QString &, const QString &) { return target; });
+        saveAsIntoCopies(window);
         window.slotSaveAsPrj();
         QVERIFY(QFile::exists(m_app->filePath("copies/p/ZynFireSystem.db")));
 
@@ -370,15 +383,11 @@ private slots:
 
     void orvxSaveAsWithTheDefaultPassword()
     {
-        writeConfig("Orvx", "ws1");
-        makeProject("p", 240, 1, "ws1");
-        QVERIFY(m_app->writeFile("lastProject.prj", "p"));
-        QVERIFY(m_app->makeFolder("copies"));
+        lastProjectAndCopies("Orvx", 240, "ws1");
         CRecordingMessageSink sink;
         MainWindow window;
         QVERIFY(window.treeModel());
-        const QString target = m_app->filePath("copies");
-        window.project()->setFolderChooser([target](const QString &, const QString &) { return target; });
+        saveAsIntoCopies(window);
         sink.queueAnswer(0);
         window.slotSaveAsPrj();
         QCOMPARE(sink.messages().first().text, QString("是否使用默认密码"));
@@ -388,14 +397,10 @@ private slots:
 
     void orvxSaveAsWithAPasswordOfItsOwn()
     {
-        writeConfig("Orvx", "ws1");
-        makeProject("p", 240, 1, "ws1");
-        QVERIFY(m_app->writeFile("lastProject.prj", "p"));
-        QVERIFY(m_app->makeFolder("copies"));
+        lastProjectAndCopies("Orvx", 240, "ws1");
         CRecordingMessageSink sink;
         MainWindow window;
-        const QString target = m_app->filePath("copies");
-        window.project()->setFolderChooser([target](const QString &, const QString &) { return target; });
+        saveAsIntoCopies(window);
         window.slotSaveAsPrj();
         QVERIFY(window.passwordDialog());
         QCOMPARE(window.passwordDialog()->mode(), QString("2"));

@@ -27,7 +27,7 @@
 // consistent histories are sought a step further (and deliver any datagram
 // again), with any heartbeats the server never heard.  The same with two
 // controllers behind the link.  Beside them, families of longer histories
-// (up to 11 steps) with fewer kinds of step reach the corners a short
+// (up to 12 steps) with fewer kinds of step reach the corners a short
 // history cannot: a heartbeat copy first heard beyond the window, a
 // reported start on a clock that stands still, an acknowledgement of an old
 // copy's byte ending the wait for a lost message (with the server's restart
@@ -195,14 +195,15 @@ void TestOrderExhaustive::deeperFamilies_data()
     QTest::newRow("heartbeats, a reset held, a fire, copies up to a lap")
         << QStringLiteral("steps=5 kinds=BGX runs=4 holds=X moves=ha special=3 states=2 oracle=0");
     QTest::newRow("a reported start on a still clock, heartbeats, a reset and a fire after it")
-        << QStringLiteral("steps=5 kinds=BGX runs=3/4 moves=r special=1 states=2 oracle=0");
+        << QStringLiteral("steps=5 kinds=BGX runs=3/4 moves=rs special=2 states=2 oracle=0");
     // The old count ended a fire at the place the new count's fire takes,
     // and an old restoration's copy is acknowledged by the byte of the new
     // count's fault the network holds.
     const QString acknowledgedByACopy = QStringLiteral(
         "first=1 prefix=E@1,2_beats_from_2,G@4,X@5,restart_reported_S@0/c1,held_F@1/c1,deliver_E@1/c0 ");
     QTest::newRow("an old copy acknowledged with a held fault's byte, then heartbeats, a fire, the fault")
-        << acknowledgedByACopy + QStringLiteral("steps=11 special=6 states=5 kinds=BG runs=2 again=F moves=as oracle=0");
+        << acknowledgedByACopy
+               + QStringLiteral("steps=12 special=7 states=6 kinds=BFG runs=2/3 holds=F again=F moves=has oracle=0");
     if (envOr("ORDER_EXHAUSTIVE_KNOWN", 0) == 0)
         return;
     const QString oldCount = QStringLiteral("first=1 steps=10 oracle=0 script=E@1,2_beats_from_2,G@4,X@5,");

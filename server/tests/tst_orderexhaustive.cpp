@@ -33,7 +33,8 @@
 // copy's byte ending the wait for a lost message (with the server's restart
 // too).  The families check that no genuine state is missing: their
 // consistent histories would be as narrow as they are.
-// A longer run (many minutes): ORDER_EXHAUSTIVE_STEPS=5
+// A longer run (5,206,840 histories of one controller: 13 minutes and 9 GB
+// of memory on one core): ORDER_EXHAUSTIVE_STEPS=5
 // QTEST_FUNCTION_TIMEOUT=3600000; ORDER_EXHAUSTIVE_SPECIAL,
 // ORDER_EXHAUSTIVE_STATES, ORDER_EXHAUSTIVE_LAP and ORDER_EXHAUSTIVE_WINDOW
 // widen it or change the count's geometry.  ORDER_EXHAUSTIVE_FAMILY runs a
@@ -216,6 +217,9 @@ void TestOrderExhaustive::deeperFamilies_data()
     QTest::newRow("known: an old restoration's copy on the byte of the new count's fault")
         << oldCount + QStringLiteral("restart_reported_S@0/c1,F@1/c1,deliver_B@2/c0,deliver_B@3/c0,G@2/c1,"
                                      "deliver_E@1/c0");
+    QTest::newRow("known: a fault's copy after its restoration, a place between never heard")
+        << QStringLiteral("steps=5 runs=2/3/4 moves=hraus "
+                          "script=F@6,4_beats_from_7,held_B@11,E@12,deliver_F@6/c0");
     QTest::newRow("known: the new count's restoration repeated beyond the window")
         << oldCount + QStringLiteral("restart_reported_S@0/c1,E@1/c1,2_beats_from_2,2_beats_from_4,F@6/c1,"
                                      "deliver_E@1/c1");

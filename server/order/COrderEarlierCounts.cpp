@@ -102,8 +102,10 @@ void COrderEarlierCounts::keepInto(COrderKept *kept, bool forgotten) const
     }
     if (forgotten)
         return;
-    for (const Span &span : m_spans)
-        kept->spans.append({span.from, span.to, m_numbered - span.numbered});
+    for (const Span &span : m_spans) {
+        if (m_numbered - span.numbered < m_geometry.lap())
+            kept->spans.append({span.from, span.to, m_numbered - span.numbered});
+    }
 }
 
 void COrderEarlierCounts::restore(const COrderKept &kept, qint64 newest)

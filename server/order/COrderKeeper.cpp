@@ -424,7 +424,7 @@ void COrderKeeper::retireCount()
 {
     COrderKept::Places retired;
     for (const Taken &taken : qAsConst(m_taken)) {
-        const bool kept = isInWindow(taken.position) || (!taken.beat && isInLapBehind(taken.position));
+        const bool kept = isInWindow(taken.position) || (!taken.beat && m_newest - taken.position < lap());
         if (m_counting && taken.placed && kept)
             retired.append({taken.position, taken.fingerprint});
     }

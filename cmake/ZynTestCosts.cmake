@@ -24,7 +24,7 @@ set(ZYN_TEST_COSTS
     tst_clienthistory 59
     tst_cfgselectiontransfer_orvx 63
     tst_orderexhaustive_short 30
-    tst_orderexhaustive_rest 30
+    tst_orderexhaustive_rest 55
     tst_screentruth 103
     tst_cfgsimdownload_orvxrows 74
     tst_cfgsimupload 74

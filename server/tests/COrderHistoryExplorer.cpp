@@ -47,6 +47,25 @@ COrderHistoryExplorer::Result COrderHistoryExplorer::run()
     }
     sweep(world);
     classify(&result);
+    if (result.endedShown.isEmpty())
+        return result;
+    // A held datagram delivered late spends a step of the bounded search
+    // though the arrivals it must match bound it already: the observations
+    // left uncovered are sought again, their deliveries free.
+    m_widened = true;
+    m_prefixes.clear();
+    m_visited.clear();
+    for (auto each = m_shownOff.cbegin(); each != m_shownOff.cend(); ++each) {
+        if (each.value() & ~m_onSomewhere.value(each.key())) {
+            for (int length = 0; length <= each.key().size(); ++length)
+                m_prefixes.insert(each.key().left(length));
+        }
+    }
+    sweep(world);
+    result.endedShown.clear();
+    result.ambiguousFaults = 0;
+    result.ambiguousFires = 0;
+    classify(&result);
     return result;
 }
 
@@ -296,6 +315,7 @@ void COrderHistoryExplorer::numberAndDeliver(const World &from, char kind, bool 
     World world = from;
     if (kind == SecondReport) {
         // The link's count goes on; the keeper begins a count at the report.
+        ++world.startNumbers[controllerOf(kind)];
         ++world.count;
         world.reportedCount = world.count;
         world.secondReported = true;
@@ -387,7 +407,8 @@ void COrderHistoryExplorer::deliverAgain(const World &from, int index)
             return;
     }
     World world = from;
-    addStep(world, step);
+    if (!m_widened)
+        addStep(world, step);
     if (!m_secondPass)
         ++world.special;
     arrive(world, index);
@@ -418,9 +439,35 @@ void COrderHistoryExplorer::restartController(const World &from, bool reported)
         explore(world);
         return;
     }
-    ++world.startNumbers[controllerOf(Report)];
+    if (!m_secondPass) {
+        beginReportedCount(world, Report, 0);
+        return;
+    }
+    // The restarted count may begin at any byte, and behind one link the
+    // first report of a power-on may be either controller's: the server
+    // cannot tell it from the second controller's report while the link's
+    // count goes on.
+    for (int firstPlace = 0; firstPlace < m_bounds.lap; ++firstPlace) {
+        for (const char report : {Report, SecondReport}) {
+            if (report == SecondReport && m_bounds.controllers < 2)
+                continue;
+            // Only a report the observation goes on with is worth a world.
+            const QByteArray observed = world.observed + char(firstPlace) + report
+                                        + char(world.startNumbers[controllerOf(report)] + 1);
+            if (m_prefixes.contains(observed))
+                beginReportedCount(world, report, firstPlace);
+        }
+    }
+}
+
+void COrderHistoryExplorer::beginReportedCount(const World &from, char report, int firstPlace)
+{
+    World world = from;
+    world.nextPlace = firstPlace;
+    ++world.startNumbers[controllerOf(report)];
     world.reportedCount = world.count;
-    const int index = number(world, Report);
+    world.secondReported = report == SecondReport;
+    const int index = number(world, report);
     world.reportAwaited = true;
     arrive(world, index);
 }

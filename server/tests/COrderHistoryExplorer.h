@@ -149,6 +149,7 @@ private:
     void numberAndDeliver(const World &from, char kind, bool deliver);
     void deliverAgain(const World &from, int index);
     void restartController(const World &from, bool reported);
+    void beginReportedCount(const World &from, char report, int firstPlace);
     void restartServer(const World &from);
     void arrive(World &world, int index);
     void take(World &world, int index) const;
@@ -171,6 +172,9 @@ private:
 
     Bounds m_bounds;
     bool m_secondPass = false;
+    // The second pass again, for the observations it left uncovered alone:
+    // a datagram delivered again spends no step there.
+    bool m_widened = false;
     qint64 m_histories = 0;
     int m_longestArrivals = 0;
     int m_longestSteps = 0;

@@ -25,13 +25,19 @@
 // them other than a message numbered and delivered at once, at most 3
 // fault, fire or reset messages, from every first place of the count; the
 // consistent histories are sought a step further (and deliver any datagram
-// again), with any heartbeats the server never heard.  The same with two
-// controllers behind the link.  Beside them, families of longer histories
-// (up to 12 steps) with fewer kinds of step reach the corners a short
-// history cannot: a heartbeat copy first heard beyond the window, a
-// reported start on a clock that stands still, an acknowledgement of an old
-// copy's byte ending the wait for a lost message (with the server's restart
-// too).  The families check that no genuine state is missing: their
+// again), with any heartbeats the server never heard, and a restarted count
+// may begin at any byte with either controller's report first: a power-on
+// of the link's controllers whose second controller reports first reads as
+// that controller's report while the count goes on.  An observation they
+// leave uncovered is sought again, alone, with its late deliveries spending
+// no step: messages of the earlier count held back across the start and
+// delivered after it are bounded by the arrivals they must match, not by
+// the step bound.  The same with two controllers behind the link.  Beside
+// them, families of longer histories (up to 12 steps) with fewer kinds of
+// step reach the corners a short history cannot: a heartbeat copy first
+// heard beyond the window, a reported start on a clock that stands still,
+// an acknowledgement of an old copy's byte ending the wait for a lost
+// message (with the server's restart too).  The families check that no genuine state is missing: their
 // consistent histories would be as narrow as they are.
 // A longer run (5,206,840 histories of one controller: 13 minutes and 9 GB
 // of memory on one core): ORDER_EXHAUSTIVE_STEPS=5

@@ -560,6 +560,9 @@ int main(int argc, char **argv)
         return caughtUp();
     }, 5000);
 
+    // Taken now: the figures printed below run the event loop (the loopback
+    // baseline), and the router goes on draining its backlog meanwhile.
+    const int routedAtLook = int(arrivals.othersRouted.size());
     int least = kEvents, most = 0;
     for (const QList<double> &times : qAsConst(arrivals.others)) {
         least = qMin(least, int(times.size()));
@@ -595,7 +598,7 @@ int main(int argc, char **argv)
     std::printf("other events, paced: the router sent %d in the first %d s, one per %.1f ms, closest two %.1f ms "
                 "apart   baseline: the pacing, a tick every 100 ms spreading the backlog over %d ticks (all %d "
                 "within about %.1f s of their coming)\n",
-                int(arrivals.othersRouted.size()), kWatchMs / 1000, Arrivals::meanSpacingMs(arrivals.othersRouted),
+                routedAtLook, kWatchMs / 1000, Arrivals::meanSpacingMs(arrivals.othersRouted),
                 Arrivals::closestMs(arrivals.othersRouted), CClientPacer::kDrainTicks, sent - fires,
                 CClientPacer::kDrainTicks * 100 / 1000.0);
     std::printf("other events, paced: %d to %d per client\n", least, most);
@@ -620,9 +623,9 @@ int main(int argc, char **argv)
                   QStringLiteral("events of a controller out of the order sent: ") + arrivals.outOfOrder.join(QLatin1String("; ")));
     // What the router sent before the last look reached every client.
     checks.expect(!arrivals.othersRouted.isEmpty(), QStringLiteral("the router sent none of the other events"));
-    checks.expect(least >= int(arrivals.othersRouted.size()) - 1 && most <= int(arrivals.othersRouted.size()),
+    checks.expect(least >= routedAtLook - 1 && most <= routedAtLook,
                   QStringLiteral("other events per client %1 to %2, the router sent %3")
-                      .arg(least).arg(most).arg(arrivals.othersRouted.size()));
+                      .arg(least).arg(most).arg(routedAtLook));
     checks.expectEqual(latencyArrived, kRepeats, QStringLiteral("idle-server fire alarms that arrived"));
     // Last, once the burst's figures are taken: the messages sent while no
     // commit can end.

@@ -646,7 +646,12 @@ void COrderKeeper::retakeHeld(const QList<Held> &held, QList<Retaken> *retaken)
                 continue;
             again.news = false;
             mark(message, position);
-            setTaken(quint8(message.sequence), {position, message.fingerprint, true});
+            // Its old place can lie behind a place the new count gave its
+            // byte already (a state shown again there, on doubt): that one
+            // stays the byte's, as the rows put it back after a restart.
+            const auto taken = m_taken.constFind(quint8(message.sequence));
+            if (taken == m_taken.cend() || taken->position <= position)
+                setTaken(quint8(message.sequence), {position, message.fingerprint, true});
             openDoubt(message, position, 0);
         } else if (message.shows) {
             takeOnDoubt(message, each->position, position);
@@ -742,13 +747,27 @@ void COrderKeeper::settleAgain(const COrderDoubt &doubt)
         // noted.
         const quint8 controller = setter->controller;
         if (doubt.statePlace > 0)
-            setter->position = doubt.statePlace;
+            placeSettledState(setter, doubt);
         else
             m_marks.forget(doubt.identity);
         m_marks.recountNewest(controller);
     }
     m_shown.forget(doubt.place, doubt.fingerprint);
     m_doubts.keepSettled(doubt);
+}
+
+// The rows put the state's restoration back behind the doubt's place, so
+// the doubt's message still named the state there: where the state's
+// newest message stands is the restoration's place, the state ended.
+void COrderKeeper::placeSettledState(Mark *setter, const COrderDoubt &doubt) const
+{
+    setter->position = doubt.statePlace;
+    const Held ending = m_marks.endingOf(doubt.identity);
+    if (ending.position != doubt.statePlace)
+        return;
+    setter->controller = ending.message.controller;
+    setter->endedByReset = ending.message.endedByReset;
+    setter->shows = false;
 }
 
 COrderKept COrderKeeper::kept() const

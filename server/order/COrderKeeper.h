@@ -243,6 +243,9 @@ private:
     // The settling of doubts on the keeper's doubts and marks.
     COrderSettling settling() { return {m_doubts, m_marks, m_geometry}; }
     void settleAgain(const COrderDoubt &doubt);
+    // A settled doubt's state put back at its place (setter: the state's
+    // mark), ended there if its restoration is the message at that place.
+    void placeSettledState(Mark *setter, const COrderDoubt &doubt) const;
     // rowsHeld: the rows of history, where a message that ends a doubtful
     // state is found again.
     void restoreDoubts(const QList<COrderDoubt> &doubts, const QList<Held> &rowsHeld);

@@ -229,13 +229,17 @@ void TestOrderAcrossRestart::restartChangesNoVerdict_data()
     // they were held in (1970, 205); a settled doubt given back at the
     // server's start left its controller's newest at the place the doubt
     // had given, so a reset sent before the settling came as history
-    // (7489, 8754).
+    // (7489, 8754); a reset held at an earlier count's place, retaken on a
+    // proven restart, took its byte from the fault shown again on doubt in
+    // the new count, a doubt a restarted server no longer kept (21277,
+    // 21628, 22382, 24044); a settled doubt given back at the server's
+    // start put its state at its restoration's place still shown (24487).
     static const quint32 failed[] = {
         266,  463,  482,  1003, 1072, 1088, 1143, 1224, 1253, 1254, 1271, 1284, 1321, 1577, 1585, 1616, 1649,
         1713, 1757, 1844, 1861, 1890, 1898, 1933, 1970, 1971, 205,  2128, 2274, 2281, 2291, 2310, 2313, 2334,
         2351, 2413, 2472, 2484, 2529, 2545, 2579, 2961, 2983, 3104, 3216, 3226, 3262, 3367, 3376, 3427, 3486,
         3489, 3528, 3620, 3646, 3817, 4151, 4245, 4440, 4506, 4517, 4519, 4531, 4589, 4622, 4692, 4715, 4747,
-        4776, 4781, 4817, 4871, 4879, 4942, 7489, 8754};
+        4776, 4781, 4817, 4871, 4879, 4942, 7489, 8754, 21277, 21628, 22382, 24044, 24487};
     for (quint32 seed : failed) {
         if (seed < seeds.first || seed > seeds.second)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;

@@ -21,6 +21,18 @@ class tst_CfgSelectionTransfer : public QObject, private SimulatorWindowFixture
 
     static constexpr int description = 10;
 
+    // The KorSeries project of the test template, its window open and in
+    // front.
+    bool korProjectInFront()
+    {
+        execute({"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'"});
+        openWindow();
+        if (QTest::currentTestFailed())
+            return false;
+        QApplication::setActiveWindow(m_window.get());
+        return true;
+    }
+
     // The project of the series downloaded whole to controller 1's
     // simulator, its loop 1 in front: the KorSeries project of the test
     // template, the Orvx one made in the window.
@@ -30,11 +42,8 @@ class tst_CfgSelectionTransfer : public QObject, private SimulatorWindowFixture
             if (!orvxProjectDownloaded())
                 return false;
         } else {
-            execute({"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'"});
-            openWindow();
-            if (QTest::currentTestFailed())
+            if (!korProjectInFront())
                 return false;
-            QApplication::setActiveWindow(m_window.get());
             if (!startSimulator(1, keepFile(1)) || !download("1-", "是否要下载本控制器下全部节点?", "下载完成")
                 || !m_sim.waitForOutput("record(s) of controller 1 taken"))
                 return false;
@@ -63,12 +72,8 @@ class tst_CfgSelectionTransfer : public QObject, private SimulatorWindowFixture
             if (QTest::currentTestFailed() || !NewProjectJourney::orvxProjectWithOneController(*m_window)
                 || !NewProjectJourney::doubleLoopCard(*m_window))
                 return false;
-        } else {
-            execute({"update ControllerInfo set Description = 'JB-QB-ZYNR1200火灾报警控制器'"});
-            openWindow();
-            if (QTest::currentTestFailed())
-                return false;
-            QApplication::setActiveWindow(m_window.get());
+        } else if (!korProjectInFront()) {
+            return false;
         }
         return startSimulator(1, keepFile(1), series) && clickNode(m_window->treeView(), loop1Node("1-"))
             && devicesShown();

@@ -13,7 +13,12 @@ const qint32 kReset = 11;
 // Faults and their ends: more places than a lap and a window.
 const int kFaults = 200;
 const qint64 kFirstPlace = 1000;
-const qint64 kLapAndWindow = 256 + 64;
+const qint64 kLap = 256;
+const qint64 kWindow = 64;
+const qint64 kLapAndWindow = kLap + kWindow;
+// Two places off each edge of the window: a message there is placed as
+// described whichever way the edge is counted.
+const qint64 kEdge = 2;
 
 QString deviceOf(int fault)
 {
@@ -47,6 +52,35 @@ int CQuietLink::rows()
     return int(messages().size());
 }
 
+qint64 CQuietLink::newestPlace()
+{
+    return kFirstPlace + rows() - 1;
+}
+
+QList<CEvent> CQuietLink::repeats()
+{
+    const qint64 newest = newestPlace();
+    QList<CEvent> again;
+    for (const CEvent &event : messages()) {
+        const bool fault = event.eventCode == kFault;
+        const bool end = event.eventCode == kFaultEnd;
+        // Its byte names no place within the window on either side.
+        const bool beyondWindow = event.place < newest - kWindow - kEdge
+            && event.place + kLap > newest + kWindow + kEdge;
+        // Its byte names a place of the window ahead, a lap after it.
+        const bool lapBehindAhead = event.place + kLap > newest + kEdge
+            && event.place + kLap < newest + kWindow - kEdge;
+        if ((fault && beyondWindow) || (end && lapBehindAhead))
+            again << event;
+    }
+    return again;
+}
+
+CEvent CQuietLink::fresh()
+{
+    return message(kFault, 1, QStringLiteral("QNEW"), newestPlace() + 1);
+}
+
 bool CQuietLink::write(CSysLog &log)
 {
     const QList<CEvent> sent = messages();
@@ -72,7 +106,7 @@ QString CQuietLink::readBackMisses(int amongNewest, const QString &startLine)
     const int read = match.captured(1).toInt();
     const qint64 first = match.captured(2).toLongLong();
     const qint64 last = match.captured(3).toLongLong();
-    const qint64 newest = kFirstPlace + rows() - 1;
+    const qint64 newest = newestPlace();
     if (amongNewest >= rows())
         return read == 0 ? QString() : QStringLiteral("%1 rows read back, none needed").arg(read);
     const qint64 newestNeeded = newest - amongNewest;

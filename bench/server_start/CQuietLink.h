@@ -27,8 +27,19 @@ public:
     // checked against the start's own line (its count and first and last
     // place, in the order handed over).  An empty string when it holds.
     static QString readBackMisses(int amongNewest, const QString &startLine);
+    // What the link's network may deliver again after the start, each
+    // message as it was first sent: the faults more than a window behind
+    // the count, each older than its end a place later, and the ends a lap
+    // behind the places of the window ahead of the count, each the copy of
+    // its first sending.  A start that knows the lap takes none of them as
+    // news; one that lost a row of it takes the row's message as news.
+    static QList<CEvent> repeats();
+    // A fault of a device the link never named, at the place after its
+    // count: news, whatever the start read.
+    static CEvent fresh();
 
 private:
     static QList<CEvent> messages();
     static CEvent message(qint32 code, qint32 property, const QString &device, qint64 place);
+    static qint64 newestPlace();
 };

@@ -90,17 +90,23 @@ double CStartPhases::bareControllerRows(const QString &databaseFile, qint64 befo
     });
 }
 
-QList<CStartPhases::Phase> CStartPhases::measured(const QString &databaseFile, qint64 lapBoundaryRowid,
-                                                  int lapController)
+// The rows the start replays are the newest of the log, and it reads the
+// newest rows for the order too: the read fetches the newest of as many
+// as either asks.
+QList<CStartPhases::Phase> CStartPhases::measured(const QString &databaseFile, int orderRows,
+                                                  qint64 lapBoundaryRowid, int lapController)
 {
     QList<Phase> phases;
     const QList<Line> &kept = lines();
     for (int i = 1; i < kept.size(); ++i) {
         Phase phase{kept.at(i).what, double(kept.at(i).ms - kept.at(i - 1).ms)};
-        if (phase.what.endsWith(QLatin1String(" rows read")))
-            phase.bareMs = bareNewestRows(databaseFile, countIn(phase.what));
-        else if (phase.what.contains(QLatin1String("last laps read back")) && countIn(phase.what) > 0)
-            phase.bareMs = bareControllerRows(databaseFile, lapBoundaryRowid, lapController, countIn(phase.what));
+        if (phase.what.endsWith(QLatin1String(" rows read"))) {
+            phase.bareRows = qMax(countIn(phase.what), orderRows);
+            phase.bareMs = bareNewestRows(databaseFile, phase.bareRows);
+        } else if (phase.what.contains(QLatin1String("last laps read back")) && countIn(phase.what) > 0) {
+            phase.bareRows = countIn(phase.what);
+            phase.bareMs = bareControllerRows(databaseFile, lapBoundaryRowid, lapController, phase.bareRows);
+        }
         phases.append(phase);
     }
     return phases;
@@ -110,7 +116,8 @@ QStringList CStartPhases::linesOf(const QList<Phase> &phases)
 {
     QStringList out;
     for (const Phase &phase : phases)
-        out << QStringLiteral("phase\t%1\t%2\t%3").arg(phase.ms, 0, 'f', 1).arg(phase.bareMs, 0, 'f', 1).arg(phase.what);
+        out << QStringLiteral("phase\t%1\t%2\t%3\t%4")
+                   .arg(phase.ms, 0, 'f', 1).arg(phase.bareMs, 0, 'f', 1).arg(phase.bareRows).arg(phase.what);
     return out;
 }
 
@@ -119,8 +126,8 @@ QList<CStartPhases::Phase> CStartPhases::phasesOf(const QStringList &lines)
     QList<Phase> phases;
     for (const QString &line : lines) {
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() == 4 && fields.first() == QLatin1String("phase"))
-            phases.append({fields.at(3), fields.at(1).toDouble(), fields.at(2).toDouble()});
+        if (fields.size() == 5 && fields.first() == QLatin1String("phase"))
+            phases.append({fields.at(4), fields.at(1).toDouble(), fields.at(2).toDouble(), fields.at(3).toInt()});
     }
     return phases;
 }

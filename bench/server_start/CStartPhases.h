@@ -17,12 +17,16 @@ public:
         double ms = 0;
         // The bare read of the same rows; negative: the phase reads none.
         double bareMs = -1;
+        int bareRows = 0;
     };
 
     // Turns the timing lines on and keeps the start's, from now on.
     static void capture();
     // The phases since capture(), the bare reads done on the database file.
-    static QList<Phase> measured(const QString &databaseFile, qint64 lapBoundaryRowid, int lapController);
+    // orderRows: the newest rows the start reads for the order besides the
+    // rows it replays (the read of rows fetches both).
+    static QList<Phase> measured(const QString &databaseFile, int orderRows, qint64 lapBoundaryRowid,
+                                 int lapController);
     // One line each, as the child hands them to the bench.
     static QStringList linesOf(const QList<Phase> &phases);
     static QList<Phase> phasesOf(const QStringList &lines);

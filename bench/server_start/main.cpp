@@ -17,7 +17,12 @@
 // start read back the quiet link's rows the newest rows do not hold, from
 // a lap and a window behind its count (or before), one at every place, and
 // handed them over oldest first, as its timing line tells (CQuietLink works
-// out what it must be from the rows it wrote).  A full
+// out what it must be from the rows it wrote); after a further start of
+// each log, once the timed ones are done (the router writes rows), the
+// quiet link's network delivers its messages of the lap again
+// (CQuietLink::repeats: faults older than their ends, ends a lap behind the
+// window ahead of the count), none of which the router may take as news,
+// then a fresh one, which it must.  A full
 // run also fails when the long log's start takes more than 1.5 times the
 // short one's time (the median of the rounds' ratios, the two logs' starts
 // in turns) or memory; a quick run, when the long log's start takes
@@ -25,8 +30,13 @@
 // --quick: logs of 10,000 and 30,000 rows (the short log, as in a full run,
 // longer than the newest rows every start reads for the order, so the two
 // starts' memory differs by what grows with the log alone).  --scale N: the long log N times.
+// --replay N: the rows every start replays (since the controllers' last
+// resets; 8,093 without the option), as a restart in a storm does; the
+// quiet link's rows all lie behind the newest rows once N passes 8,192.
+// The machine's load is printed beside the figures.
 
 #include "BenchChecks.h"
+#include "BenchRun.h"
 #include "BenchTiming.h"
 #include "CQuietLink.h"
 #include "CStartPhases.h"
@@ -71,6 +81,12 @@ struct StartFigures
     int current = -1;
     QString digest;
     QList<CStartPhases::Phase> phases;
+    // The quiet link's messages sent again after the start, and how many
+    // of them the router took as news; whether the fresh message after
+    // them was (CQuietLink::repeats, fresh).
+    int repeats = -1;
+    int repeatsTakenAsNews = -1;
+    int freshTakenAsNews = -1;
 };
 
 double peakResidentMb()
@@ -228,16 +244,33 @@ void printPhases(const char *which, const StartFigures &figures)
                 "rows):", which);
     for (const CStartPhases::Phase &phase : figures.phases) {
         if (phase.bareMs >= 0)
-            std::printf(" %s %.0f (bare %.1f);", qPrintable(phase.what), phase.ms, phase.bareMs);
+            std::printf(" %s %.0f (bare %.1f, %d rows);", qPrintable(phase.what), phase.ms, phase.bareMs,
+                        phase.bareRows);
         else
             std::printf(" %s %.0f;", qPrintable(phase.what), phase.ms);
     }
     std::printf("\n");
 }
 
+// After the start, the quiet link's network delivers its messages of the
+// last lap again, then a fresh one: what the router takes as news, as it
+// tells the remote centre, on one line.
+void sendQuietLinkAgain(CEventProcess &router)
+{
+    int news = 0;
+    QObject::connect(&router, &CEventProcess::eventTakenAsNews, [&news] { ++news; });
+    const QList<CEvent> repeats = CQuietLink::repeats();
+    for (const CEvent &event : repeats)
+        router.handleEvent(event.toVariant());
+    const int repeatsTakenAsNews = news;
+    router.handleEvent(CQuietLink::fresh().toVariant());
+    std::printf("repeats\t%d\t%d\t%d\n", int(repeats.size()), repeatsTakenAsNews, news - repeatsTakenAsNews);
+}
+
 // The child: the server's router started on the folder, as the server
-// starts it; one line of figures.
-int startOnly(const QString &folder)
+// starts it; one line of figures.  sendAgain: then the quiet link's messages
+// sent again, whose rows the log keeps (so the folder's last start).
+int startOnly(const QString &folder, bool sendAgain)
 {
     CEventCatalog catalog(folder);
     eventCatalog = &catalog;
@@ -258,20 +291,23 @@ int startOnly(const QString &folder)
     QStringList labels;
     for (const CEvent &event : router.currentEvents())
         labels << labelOf(event.eventCode, event.panelId, event.code);
-    const QList<CStartPhases::Phase> phases =
-        CStartPhases::measured(context.database.databaseName(), rowidOfNewest(kOrderRows), CQuietLink::kController);
+    const QList<CStartPhases::Phase> phases = CStartPhases::measured(
+        context.database.databaseName(), kOrderRows, rowidOfNewest(kOrderRows), CQuietLink::kController);
     std::printf("%.3f %.3f %d %s\n", ms, peakResidentMb(), int(labels.size()), qPrintable(digestOf(labels)));
     for (const QString &line : CStartPhases::linesOf(phases))
         std::printf("%s\n", qPrintable(line));
+    if (sendAgain)
+        sendQuietLinkAgain(router);
     return 0;
 }
 
-StartFigures startIn(const QString &folder)
+StartFigures startIn(const QString &folder, bool sendAgain = false)
 {
     QProcess child;
     // The start's warnings reach the terminal as the server's do.
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--start"), folder});
+    child.start(QCoreApplication::applicationFilePath(),
+                {sendAgain ? QStringLiteral("--start-and-send-again") : QStringLiteral("--start"), folder});
     StartFigures figures;
     if (!child.waitForFinished(600000) || child.exitCode() != 0)
         return figures;
@@ -284,6 +320,14 @@ StartFigures startIn(const QString &folder)
     figures.current = fields.at(2).toInt();
     figures.digest = fields.at(3);
     figures.phases = CStartPhases::phasesOf(lines.mid(1));
+    for (const QString &line : lines) {
+        const QStringList repeats = line.split(QLatin1Char('\t'));
+        if (repeats.size() == 4 && repeats.first() == QLatin1String("repeats")) {
+            figures.repeats = repeats.at(1).toInt();
+            figures.repeatsTakenAsNews = repeats.at(2).toInt();
+            figures.freshTakenAsNews = repeats.at(3).toInt();
+        }
+    }
     return figures;
 }
 
@@ -345,30 +389,42 @@ Starts startsInTurn(const QString &shortFolder, const QString &longFolder, int r
 int main(int argc, char **argv)
 {
     for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--start") == 0) {
+        const bool sendAgain = qstrcmp(argv[i], "--start-and-send-again") == 0;
+        if (sendAgain || qstrcmp(argv[i], "--start") == 0) {
             QCoreApplication app(argc, argv);
-            return startOnly(QString::fromLocal8Bit(argv[i + 1]));
+            return startOnly(QString::fromLocal8Bit(argv[i + 1]), sendAgain);
         }
     }
     QCoreApplication app(argc, argv);
     BenchChecks::printWarningsExcept(QStringLiteral("\x01"));
     const bool quick = BenchChecks::isQuick(argc, argv);
-    const int shortRows = 10000;
-    const int longRows = (quick ? 30000 : 1000000) * BenchChecks::scale(argc, argv);
+    // The rows every start replays: those since the quiet link's reset, the
+    // oldest of the controllers' newest resets.  A restart in a storm
+    // replays tens of thousands.
+    const int currentRows = kControllers + kFaults + kFires + kIsolations;
+    const int replayRows = BenchChecks::intOption(argc, argv, "--replay", kOrderRows - 99, currentRows + 1 + 100,
+                                                  1000000);
+    // The quiet link's newest rows are among the newest rows the start reads
+    // for the order (unless the replay is longer), the rest of its lap
+    // behind them.
+    const int tail = replayRows - 1 - currentRows;
+    const int quietAmongNewest = qBound(0, kOrderRows - tail - currentRows, CQuietLink::rows());
+    // Both logs hold the quiet link's rows and history before them.
+    const int shortRows = qMax(10000, replayRows + CQuietLink::rows() + 1000);
+    const int longRows = qMax((quick ? 30000 : 1000000) * BenchChecks::scale(argc, argv), 3 * shortRows);
     // A first start makes the index of the codes: the best of two is the
     // start itself even in a quick run.
     const int rounds = quick ? 2 : 7;
     BenchChecks checks;
     QElapsedTimer writing;
     writing.start();
-    // The quiet link's newest hundred rows are among the newest rows the
-    // start reads for the order, the rest of its lap behind them.
-    const int tail = quick ? 100 : kOrderRows - 100 - (kControllers + kFaults + kFires + kIsolations);
-    const int quietAmongNewest = qMin(CQuietLink::rows(), kOrderRows - tail - (kControllers + kFaults + kFires + kIsolations));
     QScopedPointer<CServerFixture> shortLog(makeLog(shortRows, tail, checks));
     QScopedPointer<CServerFixture> longLog(makeLog(longRows, tail, checks));
     const double writtenMs = writing.elapsed();
     const Starts starts = startsInTurn(shortLog->folder(), longLog->folder(), rounds);
+    // Last, as the rows the router writes change the logs.
+    const StartFigures shortAgain = startIn(shortLog->folder(), true);
+    const StartFigures longAgain = startIn(longLog->folder(), true);
     const StartFigures &small = starts.small;
     const StartFigures &large = starts.large;
     const QStringList expected = expectedCurrent();
@@ -380,11 +436,19 @@ int main(int argc, char **argv)
                       which + QStringLiteral(": the current states are the ones the log ends with"));
         const QString misses = CQuietLink::readBackMisses(quietAmongNewest, lapPhaseOf(*figures));
         checks.expect(misses.isEmpty(), which + QStringLiteral(": the quiet link's last lap read back: ") + misses);
+        const StartFigures &again = figures == &small ? shortAgain : longAgain;
+        checks.expectEqual(again.repeats, CQuietLink::repeats().size(),
+                           which + QStringLiteral(": the quiet link's messages sent again after the start"));
+        checks.expectEqual(again.repeatsTakenAsNews, 0,
+                           which + QStringLiteral(": of the quiet link's last lap sent again, messages taken as news "
+                                                  "(each the copy of one the log holds, or older than its end)"));
+        checks.expectEqual(again.freshTakenAsNews, 1,
+                           which + QStringLiteral(": the quiet link's fresh message after them taken as news"));
     }
-    std::printf("%s; current states %d (%d faults, %d fire alarms, %d isolations) of %d controllers; logs written "
-                "in %.0f ms; best of %d starts of each, the two logs' in turns\n",
-                BenchTiming::buildKind(), int(expected.size()), kFaults,
-                kFires, kIsolations, kControllers, writtenMs, rounds);
+    std::printf("%s; current states %d (%d faults, %d fire alarms, %d isolations) of %d controllers, %d rows "
+                "replayed; logs written in %.0f ms; best of %d starts of each, the two logs' in turns; load %s\n",
+                BenchTiming::buildKind(), int(expected.size()), kFaults, kFires, kIsolations, kControllers,
+                replayRows, writtenMs, rounds, qPrintable(BenchRun::machineLoad()));
     const double timeRatio = starts.timeRatio;
     const double memoryRatio = small.peakMb > 0 ? large.peakMb / small.peakMb : -1;
     std::printf("start on %7d rows: %8.1f ms, peak memory %6.1f MB   baseline the start on %d rows: %8.1f ms, %6.1f "
@@ -392,6 +456,10 @@ int main(int argc, char **argv)
                 longRows, large.ms, large.peakMb, shortRows, small.ms, small.peakMb);
     printPhases("long log", large);
     printPhases("short log", small);
+    std::printf("after a further start of each log, of the quiet link's %d messages of its last lap sent again "
+                "taken as news: %d and %d (long and short log); its fresh message after them: %d and %d\n",
+                longAgain.repeats, longAgain.repeatsTakenAsNews, shortAgain.repeatsTakenAsNews,
+                longAgain.freshTakenAsNews, shortAgain.freshTakenAsNews);
     std::printf("long over short: time %.2fx (the median of the rounds' own ratios; of the best starts %.2fx), memory "
                 "%.2fx (target at most %.1fx each)\n",
                 timeRatio, small.ms > 0 ? large.ms / small.ms : -1, memoryRatio, kTarget);

@@ -2,6 +2,7 @@
 
 #include "COrderRoom.h"
 #include "CSysLog.h"
+#include "ServerTiming.h"
 
 #include <algorithm>
 
@@ -16,6 +17,8 @@ QList<CEvent> COrderLapRows::olderThanNewest(const CSysLog &log, int asked, cons
                                              const QList<CLogControllers::Entry> &controllers,
                                              const Decode &decode)
 {
+    // The read's own cost, apart from handing the newest rows to the order.
+    qCDebug(lcServerTiming, "%lld ms: start: the links' last laps asked for", ServerTiming::sinceStartMs());
     if (behind.isEmpty())
         return {};
     const qint64 boundary = log.rowidOfNewest(asked);

@@ -36,7 +36,6 @@
 // The machine's load is printed beside the figures.
 
 #include "BenchChecks.h"
-#include "BenchRun.h"
 #include "BenchTiming.h"
 #include "CQuietLink.h"
 #include "CStartPhases.h"
@@ -99,6 +98,16 @@ double peakResidentMb()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024;
     }
     return -1;
+}
+
+// The load averages over 1, 5 and 15 minutes: a start's time on a shared
+// machine is read beside them.
+QString machineLoad()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(file.readAll()).section(QLatin1Char(' '), 0, 2);
 }
 
 QString labelOf(qint32 code, int controller, const QString &device)
@@ -448,7 +457,7 @@ int main(int argc, char **argv)
     std::printf("%s; current states %d (%d faults, %d fire alarms, %d isolations) of %d controllers, %d rows "
                 "replayed; logs written in %.0f ms; best of %d starts of each, the two logs' in turns; load %s\n",
                 BenchTiming::buildKind(), int(expected.size()), kFaults, kFires, kIsolations, kControllers,
-                replayRows, writtenMs, rounds, qPrintable(BenchRun::machineLoad()));
+                replayRows, writtenMs, rounds, qPrintable(machineLoad()));
     const double timeRatio = starts.timeRatio;
     const double memoryRatio = small.peakMb > 0 ? large.peakMb / small.peakMb : -1;
     std::printf("start on %7d rows: %8.1f ms, peak memory %6.1f MB   baseline the start on %d rows: %8.1f ms, %6.1f "

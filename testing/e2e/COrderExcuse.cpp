@@ -234,8 +234,9 @@ bool COrderExcuse::copyShownUnfilled(int at, const QList<Label> &truth)
 
 // Each newest count's own reset or restoration, once the server knew its
 // start (see startKnownBefore), with the place and bytes of a message an
-// earlier count took while the count is in its first lap, and that
-// message's arrival; in arrival order.
+// earlier count took while the count is in its first lap, which the network
+// can still repeat (see numberedSince), and that message's arrival; in
+// arrival order.
 QList<COrderExcuse::Ending> COrderExcuse::endingsCopied(const QList<Label> &truth) const
 {
     QList<Ending> endings;
@@ -245,10 +246,33 @@ QList<COrderExcuse::Ending> COrderExcuse::endingsCopied(const QList<Label> &trut
             || !startKnownBefore(ending.count, at, truth))
             continue;
         const int taken = takenByEarlierCount(at, ending.count, Match::SameBytes);
-        if (taken >= 0)
+        if (taken >= 0 && numberedSince(taken, at) < Bytes)
             endings.append({at, taken});
     }
     return endings;
+}
+
+// The fewest messages the link can have numbered after arrival taken's
+// when arrival at came, whichever count the ending at at is of: the places
+// of taken's count past it and each later count's places up to its newest
+// that arrived before, the ending's own place left out.  A copy comes only
+// while that is under a lap.
+int COrderExcuse::numberedSince(int taken, int at) const
+{
+    const COrderLink::Arrival &ending = m_arrivals.at(at);
+    QMap<int, int> newest;
+    for (int each = 0; each < at; ++each) {
+        const COrderLink::Arrival &arrival = m_arrivals.at(each);
+        if (arrival.count < m_arrivals.at(taken).count
+            || (arrival.count == ending.count && arrival.position == ending.position))
+            continue;
+        newest.insert(arrival.count, qMax(newest.value(arrival.count, -1), arrival.position));
+    }
+    int numbered = 0;
+    for (auto count = newest.cbegin(); count != newest.cend(); ++count)
+        numbered += count.key() == m_arrivals.at(taken).count ? count.value() - m_arrivals.at(taken).position
+                                                              : count.value() + 1;
+    return numbered;
 }
 
 // An ending of endingsCopied read as that message's copy in the history

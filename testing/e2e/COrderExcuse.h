@@ -117,6 +117,7 @@ private:
         int copyOf = -1;
     };
     QList<Ending> endingsCopied(const QList<Label> &truth) const;
+    int numberedSince(int taken, int at) const;
     bool endingReadAsCopy(const Ending &ending, const QList<Label> &truth, const QList<Label> &base);
     bool endingReadAsCopyInOtherHistory(const QList<Ending> &endings, const QList<int> &silentCounts,
                                         const QList<Label> &truth);

@@ -537,6 +537,18 @@ private slots:
         QTest::newRow("the new count's reset with the bytes of an old one a lap behind, its fire shown")
             << QStringLiteral("0.0-9:beat 0.10:reset 0.11-270:beat 1.0:start 1.1:fire:2 1.2-9:beat 1.10:reset")
             << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        // The network delivers a copy only until the link has numbered a
+        // full lap after it, over both counts: 200 places of the old count
+        // after its reset and the new count's 100 before its own, so the new
+        // count's reset at the same place cannot be the old one's copy; with
+        // 150 and 100 it can.
+        QTest::newRow("the new count's reset like an old one the link numbered a lap past, its fire shown")
+            << QStringLiteral("0.0-99:beat 0.100:reset 0.101-300:beat 1.0:start 1.1:fire:2 1.2-99:beat 1.100:reset")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString() << QString();
+        QTest::newRow("the new count's reset like an old one the link numbered under a lap past, its fire shown")
+            << QStringLiteral("0.0-99:beat 0.100:reset 0.101-250:beat 1.0:start 1.1:fire:2 1.2-99:beat 1.100:reset")
+            << QList<int>{} << QStringLiteral("ended shown") << fireOf(2) << QString()
+            << COrderExcuse::newResetReadAsOldCopy();
     }
 
     void handMadeArrivals()

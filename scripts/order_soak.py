@@ -127,6 +127,15 @@ def play_seed(args, seed):
     return seed, report, time.time() - started
 
 
+def keep_report(out, seed, report):
+    """Every seed with any divergence keeps its whole history and its report,
+    so that a record can be looked at again after the run."""
+    with open(os.path.join(out, "full-%d.history" % seed), "w", encoding="utf-8") as handle:
+        handle.write(report["history"].rstrip("\n") + "\n")
+    with open(os.path.join(out, "report-%d.json" % seed), "w", encoding="utf-8") as handle:
+        json.dump(report, handle, ensure_ascii=False, indent=1)
+
+
 def add(totals, tally):
     for key, value in tally.items():
         totals[key] = totals.get(key, 0) + value
@@ -221,6 +230,8 @@ def main():
                     print("   ambiguous at step %d, %s, %s: %s; %s" % (
                         divergence["step"], divergence["where"], divergence["state"], divergence["ambiguity"],
                         divergence["excuseDetail"]), flush=True)
+            if report["divergences"]:
+                keep_report(args.out, number, report)
             if report["failingStep"] >= 0:
                 failing.append(number)
                 diverging[number] = report

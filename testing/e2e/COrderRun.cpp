@@ -390,14 +390,14 @@ void COrderRun::diverge(int index, const QString &kind, const QString &where, co
     judge(&divergence, link);
     m_divergences.append(divergence);
     const bool state = kind == QLatin1String("missing") || kind == QLatin1String("ended shown");
-    if (state && link >= LinkBase && divergence.excuse.isEmpty() && divergence.ambiguity.isEmpty())
+    if (state && link >= LinkBase)
         writeExplanation(divergence, link);
 }
 
 // With ZYN_ORDER_EXPLAIN naming a folder, a missing state, or an ended one
-// shown that no other history explains and no start leaves open, leaves
-// there what the server saw on its link and what its log holds, to trace
-// it by.
+// shown, leaves there what the server saw on its link and what its log
+// holds, to trace it by; an excused or ambiguous one too, so that its
+// verdict can be checked by hand against the arrivals.
 void COrderRun::writeExplanation(const Divergence &divergence, int link) const
 {
     const QString folder = qEnvironmentVariable("ZYN_ORDER_EXPLAIN");
@@ -412,6 +412,8 @@ void COrderRun::writeExplanation(const Divergence &divergence, int link) const
         return;
     QTextStream out(&file);
     out << divergence.kind << ' ' << divergence.where << ' ' << divergence.detail << " (" << divergence.excuse << ")\n";
+    if (!divergence.ambiguity.isEmpty() || !divergence.excuseDetail.isEmpty())
+        out << "ambiguous: " << divergence.ambiguity << "; " << divergence.excuseDetail << '\n';
     out << "silent counts:";
     for (auto count = m_silentCounts.value(link).cbegin(); count != m_silentCounts.value(link).cend(); ++count)
         out << ' ' << count.key() << " from message " << count.value();

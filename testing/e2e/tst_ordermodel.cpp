@@ -84,7 +84,8 @@ QJsonArray divergencesOf(const QList<COrderRun::Divergence> &divergences)
 // ZYN_ORDER_WHOLE (play on past a divergence) and ZYN_ORDER_OUT (a JSON
 // report) let scripts/order_soak.py run it for hours.  ZYN_ORDER_SEEDS
 // ("first-last") plays a range of seeds in one run, each reported apart
-// (ZYN_ORDER_OUT gets the seed after a dot).
+// (ZYN_ORDER_OUT gets the seed after a dot).  ZYN_ORDER_PRINT (a file)
+// writes the history there instead of playing it.
 // The fault "lap" (in "all") is a network that holds datagrams back and
 // repeats them late until the link has numbered up to a full lap of 256
 // messages after them, within a count and across starts, heartbeats of
@@ -145,6 +146,15 @@ private slots:
             steps = OrderSteps::fromText(QString::fromUtf8(file.readAll()));
         } else {
             steps = COrderHistory(seed, switchedOn).generate(length > 0 ? length : 140);
+        }
+        // The whole history of a seed, to cut down by hand or by a script,
+        // without playing it.
+        const QString printTo = qEnvironmentVariable("ZYN_ORDER_PRINT");
+        if (!printTo.isEmpty()) {
+            QFile file(printTo);
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(printTo));
+            file.write(OrderSteps::toText(steps).toUtf8());
+            QSKIP("history printed, not played");
         }
 
         judge(seed, steps, switchedOn);

@@ -15,6 +15,9 @@
 
 namespace {
 const quint8 kLink = 1;
+// A history that writes no row proves nothing: the test fails on it, and a
+// shorter history is sought only among those that write rows.
+const char *const kNoRow = "no row written";
 
 // The event the link hands the routing for a datagram, as it reads one: a
 // heartbeat too, with its sequence byte, which moves the count.
@@ -49,7 +52,10 @@ QPair<quint32, quint32> seedRange()
 // range, for a longer run or a fresh one, the failed seeds still judged:
 //     ZYN_ORDER_SEEDS=5001-8000 tst_orderacrossrestart restartChangesNoVerdict
 // A seed that differs is printed with its first difference and the
-// shortest history found that still differs, datagram by datagram.
+// shortest history found that still differs, datagram by datagram: the
+// shortest beginning of it, or with ZYN_ORDER_CUT=1 the history left once
+// no datagram and no restart of the server can go without the difference
+// going too (a minute or so for one seed).
 class TestOrderAcrossRestart : public QObject
 {
     Q_OBJECT
@@ -74,8 +80,16 @@ private:
                                  const QString &label);
     // The first difference between the two, or empty.
     static QString differenceOf(const QList<QByteArray> &datagrams, const QList<int> &restarts);
+    // A difference of two histories that write rows.
+    static bool diverges(const QList<QByteArray> &datagrams, const QList<int> &restarts);
     // How many of the datagrams, from the first, still give a difference.
     static int shortestDiverging(const QList<QByteArray> &datagrams, const QList<int> &restarts);
+    // Leaves out datagrams and restarts of the server, a run of them at a
+    // time, while the difference stays (ZYN_ORDER_CUT=1: each try judges
+    // the history twice, so a long seed takes minutes).
+    static void cutDown(QList<QByteArray> *datagrams, QList<int> *restarts);
+    static bool cutKeepsDifference(const QList<QByteArray> &datagrams, const QList<int> &restarts, int from,
+                                   int count, QList<QByteArray> *cutDatagrams, QList<int> *cutRestarts);
     static QList<int> restartsWithin(const QList<int> &restarts, int length);
     // Every datagram, a restart of the server marked before it.
     static QString listing(const QList<QByteArray> &datagrams, const QList<int> &restarts);
@@ -260,15 +274,57 @@ void TestOrderAcrossRestart::compareRestarted(const QList<QByteArray> &datagrams
     if (difference.isEmpty())
         return;
     const int shortest = shortestDiverging(datagrams, restarts);
+    QList<QByteArray> shortestDatagrams = datagrams.mid(0, shortest);
+    QList<int> shortestRestarts = restartsWithin(restarts, shortest);
+    if (qEnvironmentVariableIntValue("ZYN_ORDER_CUT") == 1)
+        cutDown(&shortestDatagrams, &shortestRestarts);
     QString restartsText;
     for (int index : qAsConst(restarts))
         restartsText += QString::number(index) + QLatin1Char(' ');
     QFAIL(qPrintable(QStringLiteral("%1, restarts before datagrams %2: %3\nThe shortest history found to differ, "
-                                    "its first %4 datagrams: %5\n%6")
+                                    "%4 datagrams: %5\n%6")
                          .arg(label, restartsText, difference)
-                         .arg(shortest)
-                         .arg(differenceOf(datagrams.mid(0, shortest), restartsWithin(restarts, shortest)),
-                              listing(datagrams.mid(0, shortest), restarts))));
+                         .arg(shortestDatagrams.size())
+                         .arg(differenceOf(shortestDatagrams, shortestRestarts),
+                              listing(shortestDatagrams, shortestRestarts))));
+}
+
+void TestOrderAcrossRestart::cutDown(QList<QByteArray> *datagrams, QList<int> *restarts)
+{
+    for (int run = qMax(1, int(datagrams->size()) / 2); run >= 1; run /= 2) {
+        for (int from = 0; from < datagrams->size();) {
+            if (!cutKeepsDifference(*datagrams, *restarts, from, run, datagrams, restarts))
+                from += run;
+        }
+    }
+    for (int each = 0; each < restarts->size();) {
+        QList<int> fewer = *restarts;
+        fewer.removeAt(each);
+        if (!diverges(*datagrams, fewer))
+            ++each;
+        else
+            *restarts = fewer;
+    }
+}
+
+// A restart before a datagram left out comes before the next one.
+bool TestOrderAcrossRestart::cutKeepsDifference(const QList<QByteArray> &datagrams, const QList<int> &restarts,
+                                                int from, int count, QList<QByteArray> *cutDatagrams,
+                                                QList<int> *cutRestarts)
+{
+    QList<QByteArray> fewer = datagrams;
+    fewer.erase(fewer.begin() + from, fewer.begin() + qMin(int(fewer.size()), from + count));
+    QList<int> moved;
+    for (int restart : restarts) {
+        const int shifted = restart < from ? restart : qMax(from, restart - count);
+        if (shifted > 0 && shifted < fewer.size() && !moved.contains(shifted))
+            moved << shifted;
+    }
+    if (fewer.isEmpty() || !diverges(fewer, moved))
+        return false;
+    *cutDatagrams = fewer;
+    *cutRestarts = moved;
+    return true;
 }
 
 QString TestOrderAcrossRestart::differenceOf(const QList<QByteArray> &datagrams, const QList<int> &restarts)
@@ -276,7 +332,7 @@ QString TestOrderAcrossRestart::differenceOf(const QList<QByteArray> &datagrams,
     const auto allAlong = judge(datagrams, {});
     const auto restarted = judge(datagrams, restarts);
     if (allAlong.rows.isEmpty())
-        return QStringLiteral("no row written");
+        return QLatin1String(kNoRow);
     for (int row = 0; row < qMin(allAlong.rows.size(), restarted.rows.size()); ++row) {
         if (allAlong.rows.at(row) != restarted.rows.at(row))
             return QStringLiteral("row %1 differs\n all along: %2\n restarted: %3\n%4")
@@ -294,6 +350,12 @@ QString TestOrderAcrossRestart::differenceOf(const QList<QByteArray> &datagrams,
     return QString();
 }
 
+bool TestOrderAcrossRestart::diverges(const QList<QByteArray> &datagrams, const QList<int> &restarts)
+{
+    const QString difference = differenceOf(datagrams, restarts);
+    return !difference.isEmpty() && difference != QLatin1String(kNoRow);
+}
+
 // A difference in what is kept can come and go as the places it names are
 // forgotten: the search halves towards a short prefix that still differs.
 int TestOrderAcrossRestart::shortestDiverging(const QList<QByteArray> &datagrams, const QList<int> &restarts)
@@ -302,7 +364,7 @@ int TestOrderAcrossRestart::shortestDiverging(const QList<QByteArray> &datagrams
     int agrees = 0;
     while (differs - agrees > 1) {
         const int middle = (agrees + differs) / 2;
-        if (differenceOf(datagrams.mid(0, middle), restartsWithin(restarts, middle)).isEmpty())
+        if (!diverges(datagrams.mid(0, middle), restartsWithin(restarts, middle)))
             agrees = middle;
         else
             differs = middle;

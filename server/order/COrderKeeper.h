@@ -38,7 +38,9 @@
 // (COrderStateMarks), the places given on doubt (COrderDoubts) and how they
 // are settled (COrderSettling), the messages held as history and the ones
 // shown (COrderHeld, COrderShown), and the earlier counts' places
-// (COrderEarlierCounts).
+// (COrderEarlierCounts).  Its own work is in three files: judging a message
+// (COrderKeeper.cpp), a start of the count (COrderKeeperRestarts.cpp) and a
+// start of the server (COrderKeeperStart.cpp).
 class COrderKeeper
 {
 public:
@@ -103,6 +105,10 @@ public:
     int size() const { return int(m_marks.setters().size() + m_taken.size()); }
 
 private:
+    // Where a count starts: far enough from 0 that a message placed behind
+    // the first one taken keeps a place above every "none".
+    static constexpr qint64 kStart = 1 << 16;
+
     // Where the link's count stood when the server last kept it: heartbeats
     // move it without leaving a row.
     void restoreCount(qint64 newest);

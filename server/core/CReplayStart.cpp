@@ -12,6 +12,8 @@
 #include <QSqlQuery>
 #include <QtDebug>
 
+#include <algorithm>
+
 namespace {
 // The source in a row's detail: its JSON keys come sorted, so the source is
 // always followed by the device type, and a quote inside a text is escaped.
@@ -125,9 +127,12 @@ bool CReplayStart::isBefore(const QVariant &first, const QVariant &second)
     return sortable(first) < sortable(second);
 }
 
-// The resets, newest first, each decoded, until every controller the log
-// holds has the newest reset that covers it, or the resets left are older
-// than the first row of every controller still uncovered.
+// The resets, newest first, until every controller the log holds has the
+// newest reset that covers it, or the resets left are older than the first
+// row of every controller still uncovered.  A reset is decoded only when it
+// may cover one still uncovered: in a storm the controllers that reset
+// often are covered at once, and their thousands of older resets, read on
+// the way to a quiet controller's, cost a column's compare each.
 QVariant CReplayStart::fromNewestResets(const QSqlDatabase &database, QList<CLogControllers::Entry> uncovered,
                                         const QSet<qint32> &resetCodes)
 {
@@ -140,39 +145,68 @@ QVariant CReplayStart::fromNewestResets(const QSqlDatabase &database, QList<CLog
     for (qint32 code : resetCodes) {
         QSharedPointer<QSqlQuery> read(new QSqlQuery(database));
         read->setForwardOnly(true);
-        read->prepare(QStringLiteral("Select Action, atime, content, controller, rowid From syslog Where Action = ? "
-                                     "Order By rowid Desc"));
+        // The place and the controller only: the detail is fetched for the
+        // few resets that may cover a controller still uncovered.
+        read->prepare(QStringLiteral("Select controller, rowid From syslog Where Action = ? Order By rowid Desc"));
         read->addBindValue(QString::number(code));
         if (read->exec() && read->next())
             reads.append(read);
     }
+    QSqlQuery row(database);
+    row.prepare(QStringLiteral("Select Action, atime, content, controller From syslog Where rowid = ?"));
     while (!reads.isEmpty() && !uncovered.isEmpty()) {
         int newest = 0;
         for (int i = 1; i < reads.size(); ++i) {
-            if (reads.at(i)->value(4).toLongLong() > reads.at(newest)->value(4).toLongLong())
+            if (reads.at(i)->value(1).toLongLong() > reads.at(newest)->value(1).toLongLong())
                 newest = i;
         }
         QSqlQuery &query = *reads.at(newest);
-        const qint64 at = query.value(4).toLongLong();
-        const CEvent reset = CSysLog::eventOf(CSysLog::rowOf(query));
-        if (!query.next())
-            reads.removeAt(newest);
-        if (reset.late)
-            continue;
-        const int com = CLogControllers::linkOf(reset, links);
+        const qint64 at = query.value(1).toLongLong();
+        // Every row of a controller whose first row came after this reset
+        // came after the older ones too.  (A reset kept as late covers
+        // nothing, but the older resets are read for it anyway.)
         for (int i = uncovered.size() - 1; i >= 0; --i) {
-            const CLogControllers::Entry &entry = uncovered.at(i);
-            if (entry.first > at) {
-                // Every row of it came after this reset and the older ones.
-                cover(entry.first);
-                uncovered.removeAt(i);
-            } else if (CEventIdentity::resetCovers(com, reset.panelId, entry.com, entry.controller)) {
-                cover(at);
+            if (uncovered.at(i).first > at) {
+                cover(uncovered.at(i).first);
                 uncovered.removeAt(i);
             }
         }
+        if (mayCover(query.value(0).toString(), uncovered)) {
+            row.bindValue(0, at);
+            if (row.exec() && row.next()) {
+                const CEvent reset = CSysLog::eventOf(CSysLog::rowOf(row));
+                if (!reset.late)
+                    coverBy(CLogControllers::linkOf(reset, links), reset.panelId, at, &uncovered, cover);
+            }
+        }
+        if (!query.next())
+            reads.removeAt(newest);
     }
     for (const CLogControllers::Entry &entry : qAsConst(uncovered))
         cover(entry.first);
     return start < 0 ? QVariant() : QVariant(start);
+}
+
+// A reset naming a controller covers only that number's controllers; one
+// naming none may cover any.
+bool CReplayStart::mayCover(const QString &controllerColumn, const QList<CLogControllers::Entry> &uncovered)
+{
+    bool named = false;
+    const int controller = controllerColumn.toInt(&named);
+    if (!named || controller == 0)
+        return true;
+    return std::any_of(uncovered.cbegin(), uncovered.cend(),
+                       [controller](const CLogControllers::Entry &entry) { return entry.controller == controller; });
+}
+
+void CReplayStart::coverBy(int com, int controller, qint64 at, QList<CLogControllers::Entry> *uncovered,
+                           const std::function<void(qint64)> &cover)
+{
+    for (int i = uncovered->size() - 1; i >= 0; --i) {
+        const CLogControllers::Entry &entry = uncovered->at(i);
+        if (CEventIdentity::resetCovers(com, controller, entry.com, entry.controller)) {
+            cover(at);
+            uncovered->removeAt(i);
+        }
+    }
 }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
+
 class QSqlDatabase;
 
 // Where the state is rebuilt from at start: the first row of the system log
@@ -45,6 +47,13 @@ private:
 
     static QVariant fromNewestResets(const QSqlDatabase &database, QList<CLogControllers::Entry> uncovered,
                                      const QSet<qint32> &resetCodes);
+    // Whether a reset whose row's controller column holds that may cover a
+    // controller still uncovered (read before the row is decoded).
+    static bool mayCover(const QString &controllerColumn, const QList<CLogControllers::Entry> &uncovered);
+    // The reset's link and controller at the place: the uncovered
+    // controllers it covers are covered from there.
+    static void coverBy(int com, int controller, qint64 at, QList<CLogControllers::Entry> *uncovered,
+                        const std::function<void(qint64)> &cover);
     static QList<Reset> resetsTaken(const QSqlDatabase &database, const QString &order,
                                     const QSet<qint32> &resetCodes);
     static QList<Controller> controllers(const QSqlDatabase &database, const QString &order,

@@ -7,6 +7,7 @@
 #include <QSqlQuery>
 
 #include <cstdio>
+#include <ctime>
 
 namespace {
 const char *const kConnection = "bare read";
@@ -23,10 +24,19 @@ int fetchAll(QSqlQuery &query)
     return rows;
 }
 
-template<typename Read>
-double timedRead(const QString &databaseFile, Read read)
+} // namespace
+
+double CStartPhases::threadCpuMs()
 {
-    double ms = -1;
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+template<typename Read>
+CStartPhases::Timed CStartPhases::timedRead(const QString &databaseFile, Read read)
+{
+    Timed timed;
     {
         QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(kConnection));
         database.setDatabaseName(databaseFile);
@@ -36,14 +46,16 @@ double timedRead(const QString &databaseFile, Read read)
             query.setForwardOnly(true);
             QElapsedTimer clock;
             clock.start();
-            if (read(query))
-                ms = clock.nsecsElapsed() / 1e6;
+            const double cpuFrom = threadCpuMs();
+            if (read(query)) {
+                timed.ms = clock.nsecsElapsed() / 1e6;
+                timed.cpuMs = threadCpuMs() - cpuFrom;
+            }
         }
     }
     QSqlDatabase::removeDatabase(QLatin1String(kConnection));
-    return ms;
+    return timed;
 }
-} // namespace
 
 QList<CStartPhases::Line> &CStartPhases::lines()
 {
@@ -58,7 +70,7 @@ void CStartPhases::capture()
         static const QRegularExpression startLine(QStringLiteral("^(\\d+) ms: start: (.*)$"));
         const QRegularExpressionMatch match = startLine.match(message);
         if (match.hasMatch())
-            lines().append({match.captured(1).toLongLong(), match.captured(2)});
+            lines().append({match.captured(1).toLongLong(), match.captured(2), threadCpuMs()});
         else if (type != QtDebugMsg && type != QtInfoMsg)
             std::fprintf(stderr, "%s\n", qPrintable(message));
     });
@@ -69,7 +81,7 @@ int CStartPhases::countIn(const QString &what)
     return what.section(QLatin1Char(' '), 0, 0).toInt();
 }
 
-double CStartPhases::bareNewestRows(const QString &databaseFile, int rows)
+CStartPhases::Timed CStartPhases::bareNewestRows(const QString &databaseFile, int rows)
 {
     return timedRead(databaseFile, [rows](QSqlQuery &query) {
         query.prepare(QStringLiteral("Select Action,atime,content,controller From syslog Order By rowid Desc Limit ?"));
@@ -78,7 +90,7 @@ double CStartPhases::bareNewestRows(const QString &databaseFile, int rows)
     });
 }
 
-double CStartPhases::bareControllerRows(const QString &databaseFile, qint64 before, int controller, int rows)
+CStartPhases::Timed CStartPhases::bareControllerRows(const QString &databaseFile, qint64 before, int controller, int rows)
 {
     return timedRead(databaseFile, [=](QSqlQuery &query) {
         query.prepare(QStringLiteral("Select Action,atime,content,controller,rowid From syslog "
@@ -99,14 +111,20 @@ QList<CStartPhases::Phase> CStartPhases::measured(const QString &databaseFile, i
     QList<Phase> phases;
     const QList<Line> &kept = lines();
     for (int i = 1; i < kept.size(); ++i) {
-        Phase phase{kept.at(i).what, double(kept.at(i).ms - kept.at(i - 1).ms)};
+        Phase phase;
+        phase.what = kept.at(i).what;
+        phase.ms = double(kept.at(i).ms - kept.at(i - 1).ms);
+        phase.cpuMs = kept.at(i).cpuMs - kept.at(i - 1).cpuMs;
+        Timed bare;
         if (phase.what.endsWith(QLatin1String(" rows read"))) {
             phase.bareRows = qMax(countIn(phase.what), orderRows);
-            phase.bareMs = bareNewestRows(databaseFile, phase.bareRows);
+            bare = bareNewestRows(databaseFile, phase.bareRows);
         } else if (phase.what.contains(QLatin1String("last laps read back")) && countIn(phase.what) > 0) {
             phase.bareRows = countIn(phase.what);
-            phase.bareMs = bareControllerRows(databaseFile, lapBoundaryRowid, lapController, phase.bareRows);
+            bare = bareControllerRows(databaseFile, lapBoundaryRowid, lapController, phase.bareRows);
         }
+        phase.bareMs = bare.ms;
+        phase.bareCpuMs = bare.cpuMs;
         phases.append(phase);
     }
     return phases;
@@ -116,8 +134,9 @@ QStringList CStartPhases::linesOf(const QList<Phase> &phases)
 {
     QStringList out;
     for (const Phase &phase : phases)
-        out << QStringLiteral("phase\t%1\t%2\t%3\t%4")
-                   .arg(phase.ms, 0, 'f', 1).arg(phase.bareMs, 0, 'f', 1).arg(phase.bareRows).arg(phase.what);
+        out << QStringLiteral("phase\t%1\t%2\t%3\t%4\t%5\t%6")
+                   .arg(phase.ms, 0, 'f', 1).arg(phase.cpuMs, 0, 'f', 1).arg(phase.bareMs, 0, 'f', 1)
+                   .arg(phase.bareCpuMs, 0, 'f', 1).arg(phase.bareRows).arg(phase.what);
     return out;
 }
 
@@ -126,8 +145,16 @@ QList<CStartPhases::Phase> CStartPhases::phasesOf(const QStringList &lines)
     QList<Phase> phases;
     for (const QString &line : lines) {
         const QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() == 5 && fields.first() == QLatin1String("phase"))
-            phases.append({fields.at(4), fields.at(1).toDouble(), fields.at(2).toDouble(), fields.at(3).toInt()});
+        if (fields.size() != 7 || fields.first() != QLatin1String("phase"))
+            continue;
+        Phase phase;
+        phase.ms = fields.at(1).toDouble();
+        phase.cpuMs = fields.at(2).toDouble();
+        phase.bareMs = fields.at(3).toDouble();
+        phase.bareCpuMs = fields.at(4).toDouble();
+        phase.bareRows = fields.at(5).toInt();
+        phase.what = fields.at(6);
+        phases.append(phase);
     }
     return phases;
 }

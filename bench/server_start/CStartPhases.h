@@ -7,7 +7,9 @@
 // The start's cost phase by phase, as the server's own timing lines tell
 // it (zyn.server.timing), each read of rows beside a bare read of as many
 // of the same rows: the rows' columns fetched on a connection of its own,
-// nothing made of them.
+// nothing made of them.  Each in wall time and in the processor time of the
+// thread that starts (which waiting for a busy machine's cores does not
+// inflate), so that a start on a loaded machine is still read right.
 class CStartPhases
 {
 public:
@@ -15,8 +17,10 @@ public:
     {
         QString what;
         double ms = 0;
+        double cpuMs = 0;
         // The bare read of the same rows; negative: the phase reads none.
         double bareMs = -1;
+        double bareCpuMs = -1;
         int bareRows = 0;
     };
 
@@ -36,9 +40,18 @@ private:
     {
         qint64 ms = 0;
         QString what;
+        double cpuMs = 0;
     };
+    struct Timed
+    {
+        double ms = -1;
+        double cpuMs = -1;
+    };
+    template<typename Read>
+    static Timed timedRead(const QString &databaseFile, Read read);
+    static double threadCpuMs();
     static QList<Line> &lines();
     static int countIn(const QString &what);
-    static double bareNewestRows(const QString &databaseFile, int rows);
-    static double bareControllerRows(const QString &databaseFile, qint64 before, int controller, int rows);
+    static Timed bareNewestRows(const QString &databaseFile, int rows);
+    static Timed bareControllerRows(const QString &databaseFile, qint64 before, int controller, int rows);
 };

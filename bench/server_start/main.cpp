@@ -249,14 +249,14 @@ QString lapPhaseOf(const StartFigures &figures)
 
 void printPhases(const char *which, const StartFigures &figures)
 {
-    std::printf("  phases of the start on the %s (ms; a read of rows beside a bare read of as many of the same "
-                "rows):", which);
+    std::printf("  phases of the start on the %s (ms of wall time / of the starting thread's processor time; a "
+                "read of rows beside a bare read of as many of the same rows):", which);
     for (const CStartPhases::Phase &phase : figures.phases) {
         if (phase.bareMs >= 0)
-            std::printf(" %s %.0f (bare %.1f, %d rows);", qPrintable(phase.what), phase.ms, phase.bareMs,
-                        phase.bareRows);
+            std::printf(" %s %.0f/%.0f (bare %.1f/%.1f, %d rows);", qPrintable(phase.what), phase.ms, phase.cpuMs,
+                        phase.bareMs, phase.bareCpuMs, phase.bareRows);
         else
-            std::printf(" %s %.0f;", qPrintable(phase.what), phase.ms);
+            std::printf(" %s %.0f/%.0f;", qPrintable(phase.what), phase.ms, phase.cpuMs);
     }
     std::printf("\n");
 }

@@ -17,6 +17,7 @@ plays it again.  At the end it prints the counts over all seeds.
 
     scripts/order_soak.py --build build --seeds 40 --length 1200 --jobs 2
     scripts/order_soak.py --build build --hours 3 --first-seed 1000
+    scripts/order_soak.py --build build --seed-list 60018,60026 --length 500
 """
 import argparse
 import json
@@ -177,6 +178,9 @@ def main():
     parser.add_argument("--build", default="build")
     parser.add_argument("--seeds", type=int, default=40)
     parser.add_argument("--first-seed", type=int, default=1000)
+    parser.add_argument("--seed-list", default="",
+                        help="seeds joined by commas, played in that order instead of a range (to play again the "
+                             "seeds an earlier soak found diverging)")
     parser.add_argument("--hours", type=float, default=0, help="run until then (seeds go on past --seeds)")
     parser.add_argument("--length", type=int, default=1200, help="steps of each history")
     parser.add_argument("--jobs", type=int, default=2)
@@ -194,9 +198,14 @@ def main():
     deadline = began + args.hours * 3600 if args.hours > 0 else None
     totals, divergences = {}, {}
     seeds_done, failing, diverging = 0, [], {}
+    listed = [int(one) for one in args.seed_list.split(",") if one.strip()]
+    if listed:
+        args.first_seed, args.seeds = 0, len(listed)
     seed = args.first_seed
 
     def more():
+        if listed and seed >= len(listed):
+            return False
         if deadline is not None:
             return time.time() < deadline
         return seed < args.first_seed + args.seeds
@@ -205,7 +214,7 @@ def main():
         running = []
         while more() or running:
             while more() and len(running) < args.jobs:
-                running.append(pool.submit(play_seed, args, seed))
+                running.append(pool.submit(play_seed, args, listed[seed] if listed else seed))
                 seed += 1
             # The next seed starts as soon as any one ends: one long seed
             # must not leave the other jobs idle behind it.

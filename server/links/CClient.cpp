@@ -104,6 +104,7 @@ void CClient::setSocket(QTcpSocket *socket)
     m_reader.setSocket(socket, {m_timing.bytesPerRead, m_timing.objectsPerTurn, m_timing.shareUs,
                                 m_timing.messagesBeforeLogin});
     m_writer.setSocket(socket, {m_timing.socketShareBytes, m_timing.systemBufferBytes, m_timing.maxUnsentBytes});
+    m_listHold.setLimits(m_timing.listHold);
     // A list still telling fire alarms goes ahead of the faults and
     // isolations that came live meanwhile: they wait for its fires, however
     // the station's reads and the turns of the lists interleave.
@@ -269,6 +270,8 @@ CLoginListTurns::Step CClient::sendListBatch()
     }
     if (!listPageMayGo())
         return CLoginListTurns::Step::Waited;
+    if (m_pSocket && m_listHold.holds(*m_pSocket))
+        return CLoginListTurns::Step::Held;
     if (!sendListPage(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
         return CLoginListTurns::Step::Done;
     m_writer.writeNow();
@@ -737,6 +740,7 @@ void CClient::stopReplay()
 {
     CLoginListTurns::instance().leave(this);
     m_loginList.stop();
+    m_listHold.end();
 }
 
 bool CClient::checkUserAddress(const QString &userType, const QString &peer)

@@ -7,6 +7,7 @@
 #include "CCommandFreshness.h"
 #include "CLogThrottle.h"
 #include "CEvent.h"
+#include "CListHold.h"
 #include "CLoginGuard.h"
 #include "CLoginList.h"
 #include "CLoginListTurns.h"
@@ -56,6 +57,10 @@ struct CClientTiming
     // and the system's send buffer of the socket.
     qint64 socketShareBytes = 64 * 1024;
     int systemBufferBytes = 64 * 1024;
+    // The system's buffers hold more than that (the client's receive buffer
+    // grows to megabytes): the login list's next page waits while the
+    // client has more than a bound unread there, at most a while (CListHold).
+    CListHold::Limits listHold;
     // Messages a connection may send before its login (dropped ones
     // count): a login, the client's heartbeat and a retyped password or
     // two.  A stranger that sends more is closed.
@@ -115,6 +120,9 @@ public:
     // Its login waits its turn (see CLoginGuard).
     bool isLoginHeld() const { return m_bLoginHeld; }
     QTcpSocket *socket() const { return m_pSocket; }
+    // The login list's next page waits for the client to read what the
+    // system holds for it.
+    bool listWaitsForReading() const { return m_listHold.isHolding(); }
 
 signals:
     void eSetUserConnState(const QString &user, int state);
@@ -173,7 +181,8 @@ private:
     CClientLogThrottles &logThrottles();
     CLoginGuard &loginGuard();
     void stopReplay();
-    // Sends the list's next batch, or waits for the client to take what it has.
+    // Sends the list's next batch, or waits for the client to take what it
+    // has or to read what the system holds for it.
     CLoginListTurns::Step sendListBatch();
     bool listPageMayGo() const;
     // Sends the list's events as "NewEvent"; false when the connection ended.
@@ -201,6 +210,7 @@ private:
     quint8 m_uchIdleTicks = 0;
     bool m_bSendIdle = true;
     CLoginList m_loginList;
+    CListHold m_listHold;
     CClientReader m_reader;
     CClientWriter m_writer;
     QPointer<CClientFanOut> m_pFanOut;

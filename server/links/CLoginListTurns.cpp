@@ -55,21 +55,28 @@ void CLoginListTurns::timerEvent(QTimerEvent *event)
         QObject::timerEvent(event);
         return;
     }
-    const bool sent = turn();
+    const TurnResult result = turn();
     if (m_round.isEmpty())
         m_timer.stop();
     else
-        m_timer.start(sent ? 0 : m_intervalMs, this);
+        m_timer.start(nextTurnMs(result), this);
+}
+
+int CLoginListTurns::nextTurnMs(const TurnResult &result) const
+{
+    if (result.sent)
+        return 0;
+    return result.held ? qMin(m_intervalMs, int(kHeldPollMs)) : m_intervalMs;
 }
 
 // Each list at most once a turn, those telling fire alarms first; a batch
 // may run the event loop, and what enlists or leaves meanwhile changes the
 // round, not this turn's count.
-bool CLoginListTurns::turn()
+CLoginListTurns::TurnResult CLoginListTurns::turn()
 {
     QElapsedTimer slice;
     slice.start();
-    bool sent = false;
+    TurnResult result;
     std::stable_partition(m_round.begin(), m_round.end(), [](const List &list) { return list.tellsFires; });
     const int lists = int(m_round.size());
     for (int served = 0; served < lists && !m_round.isEmpty(); ++served) {
@@ -79,11 +86,13 @@ bool CLoginListTurns::turn()
         if (!list.owner)
             continue;
         const Step step = list.batch();
-        sent = sent || step != Step::Waited;
-        if (step != Step::Waited)
+        const bool waited = step == Step::Waited || step == Step::Held;
+        result.sent = result.sent || !waited;
+        result.held = result.held || step == Step::Held;
+        if (!waited)
             list.tellsFires = step == Step::SentFires;
         if (step != Step::Done && list.owner && !isEnlisted(list.owner))
             m_round.append(list);
     }
-    return sent;
+    return result;
 }

@@ -29,10 +29,14 @@ class CLoginListTurns : public QObject
 public:
     // What one turn may spend on the lists, the first batch whatever it costs.
     static const int kDefaultSliceMs = 4;
+    static const int kHeldPollMs = 10;
     // What a list did at its turn: sent a batch (its next one of fire
-    // alarms or not), waited for its client to take what it has, or was
-    // through.  A list's first batch counts as one of fire alarms.
-    enum class Step { SentFires, Sent, Waited, Done };
+    // alarms or not), waited for its client to take what it has, held its
+    // batch while its client reads what the system holds for it, or was
+    // through.  A list's first batch counts as one of fire alarms.  No
+    // signal tells that a client read what the system holds: a held list
+    // has its next turn within kHeldPollMs, whatever the interval.
+    enum class Step { SentFires, Sent, Waited, Held, Done };
     using Batch = std::function<Step()>;
     // Sends the owner's next batch; false once its list is through.
     using SimpleBatch = std::function<bool()>;
@@ -62,8 +66,14 @@ private:
     };
 
     CLoginListTurns() = default;
-    // True when a list sent a batch.
-    bool turn();
+    // What the turn's lists did, all told.
+    struct TurnResult
+    {
+        bool sent = false;
+        bool held = false;
+    };
+    TurnResult turn();
+    int nextTurnMs(const TurnResult &result) const;
 
     QList<List> m_round;
     QBasicTimer m_timer;

@@ -70,6 +70,22 @@ bool QProject::copyDirectory(const QString &source, const QString &target, bool 
     return CFolderCopy::copyDirectory(source, target, replace);
 }
 
+namespace {
+
+// Puts the project folder's files into the published folder, made first
+// when the application folder has none yet (a fresh one has not even
+// "Project"); what went wrong, empty when nothing did.
+QString publishInto(const QString &projectFolder, const QString &published)
+{
+    if (!QFileInfo(published).isDir() && !QDir().mkpath(published))
+        return QProject::tr("无法创建%1").arg(published);
+    QString error;
+    CFolderCopy::replaceFiles(projectFolder, published, &error);
+    return error;
+}
+
+} // namespace
+
 void QProject::slotRelease()
 {
     const QString server = applicationFile(QStringLiteral("Project/Server"));
@@ -84,15 +100,13 @@ void QProject::slotRelease()
         && !CMessageSink::question(nullptr, tr("提示"), tr("此操作会覆盖以前发布的工程，是否继续?"), tr("是"),
                                    tr("否"), false))
         return;
-    QString error;
-    const QDir published(applicationFile(QStringLiteral("Project")));
-    if (!QFileInfo(server).isDir() && !(published.exists() && published.mkdir(QStringLiteral("Server"))))
-        error = QStringLiteral("cannot create ") + server;
-    else
-        CFolderCopy::replaceFiles(m_strFolder, server, &error);
+    const QString error = publishInto(m_strFolder, server);
     if (!error.isEmpty()) {
         qWarning().noquote() << "publishing failed:" << error;
-        notice(tr("发布失败"));
+        // The server and the clients go on with what was published before:
+        // the engineer is told which folder stayed as it was, and why.
+        notice(tr("发布失败，以下目录保持原样：") + QLatin1Char('\n') + server + QLatin1Char('\n') + tr("原因：")
+               + error);
         return;
     }
     notice(tr("发布成功"));

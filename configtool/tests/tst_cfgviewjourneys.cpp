@@ -5,6 +5,7 @@
 #include "QWidgetQuery.h"
 
 #include <QComboBox>
+#include <QRegularExpression>
 #include <QToolBar>
 
 using namespace WindowJourney;
@@ -29,10 +30,12 @@ private slots:
 
     void publishFromTheProjectMenu_data()
     {
-        QTest::addColumn<bool>("serverFolder");
-        // An installation that started once without a project has an empty Project/Server.
-        QTest::newRow("no published folder") << false;
-        QTest::newRow("an empty published folder") << true;
+        QTest::addColumn<QString>("madeBefore");
+        // A fresh installation has no Project folder at all; one that started
+        // once without a project has an empty Project/Server.
+        QTest::newRow("no Project folder") << QString();
+        QTest::newRow("no published folder") << "Project";
+        QTest::newRow("an empty published folder") << "Project/Server";
     }
 
     // The first 发布工程 has nothing to overwrite and asks nothing; the next
@@ -40,8 +43,8 @@ private slots:
     // answered by clicking their buttons.
     void publishFromTheProjectMenu()
     {
-        QFETCH(bool, serverFolder);
-        QVERIFY(m_app->makeFolder(serverFolder ? "Project/Server" : "Project"));
+        QFETCH(QString, madeBefore);
+        QVERIFY(madeBefore.isEmpty() || m_app->makeFolder(madeBefore));
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));
         QAction *publish = menuEntry(window.projectMenu(), "发布工程");
@@ -50,13 +53,30 @@ private slots:
         for (const bool again : {false, true}) {
             QObject step;
             const auto asked = BoxAnswers::answerBoxStartingWith(&step, "此操作会覆盖以前发布的工程", "是");
-            const auto done = BoxAnswers::answerBoxStartingWith(&step, "发布成功", "确定");
+            const auto told = BoxAnswers::answerBoxStartingWith(&step, "发布", "确定");
             QVERIFY(runCommand(&window, "发布工程"));
-            QTRY_VERIFY(done->shown);
+            QTRY_VERIFY(told->shown);
+            QCOMPARE(told->text, QString("发布成功"));
             QCOMPARE(asked->shown, again);
             QVERIFY(QFile::exists(m_app->filePath("Project/Server/ZynFireSystem.db")));
             QVERIFY(QFile::exists(m_app->filePath("Project/Server/P1.prj")));
         }
+    }
+
+    // A file where the published folder must go: nothing can be published,
+    // and the engineer reads which folder stayed as it was and why.
+    void publishThatCannotBeDoneSaysWhy()
+    {
+        QVERIFY(m_app->writeFile("Project", "not a folder"));
+        MainWindow window;
+        QVERIFY(shown(window, {1400, 900}));
+        const auto told = BoxAnswers::answerBoxStartingWith(&window, "发布", "确定");
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^publishing failed:"));
+        QVERIFY(runCommand(&window, "发布工程"));
+        QTRY_VERIFY(told->shown);
+        const QString server = m_app->filePath("Project/Server");
+        QCOMPARE(told->text, QString("发布失败，以下目录保持原样：\n%1\n原因：无法创建%1").arg(server));
+        QCOMPARE(m_app->readFile("Project"), QByteArray("not a folder"));
     }
 
     void controllerRecordsFromTheProjectMenu()

@@ -476,18 +476,19 @@ private slots:
         QVERIFY(!before.isEmpty());
     }
 
-    void publishingWithoutTheProjectFolderFails()
+    // A fresh application folder has no Project folder yet: publishing makes
+    // it and its Server folder.
+    void publishingIntoAFreshApplicationFolder()
     {
         CRecordingMessageSink sink;
         auto project = openProject(newFolder());
         CTempAppFolder bare;
         CConfig::instance()->setApplicationFolder(bare.path());
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("publishing failed"));
-        sink.queueAnswer(0);  // Yes
         project->slotRelease();
         CConfig::instance()->setApplicationFolder(m_app.path());
-        QCOMPARE(sink.texts().last(), QStringLiteral("发布失败"));
-        QVERIFY(!QFileInfo::exists(bare.filePath(QStringLiteral("Project"))));
+        QCOMPARE(sink.texts(), QStringList{"发布成功"});
+        QCOMPARE(QDir(bare.filePath(QStringLiteral("Project/Server"))).entryList(QDir::Files, QDir::Name),
+                 QDir(m_app.filePath(m_strFolder)).entryList(QDir::Files, QDir::Name));
     }
 
     void savesAsACopyWithItsPassword()

@@ -632,10 +632,10 @@ bool CManager::uploadProgressOfKind(const CEvent &event)
         const int maximum = qMin(event.m_nTotal, event.m_nCount);
         m_pProgressDialog->setMaximum(maximum);
         m_pProgressDialog->setValue(event.m_nLast);
-        if (event.m_nLast >= maximum) {
-            closeProgressDialog();
-            CGlobal::instance()->m_bTransferStopped = true;
-        }
+        // The last zone answered: the zones are stored, then the person is
+        // told, as every other upload tells its end.
+        if (event.m_nLast >= maximum)
+            finishUpload(tr("上传完成！"));
         return true;
     }
     return false;

@@ -156,10 +156,18 @@ MainWindow::MainWindow(QWidget *parent)
     m_pUdp = std::make_unique<CIOUDP>();
     m_hashTransports.insert(3, m_pSerial.get());
     m_hashTransports.insert(4, m_pUdp.get());
-    // The dirtiness wait goes before the notice that no answer came.
+    // The wait on screen goes before the notice that no answer came.  The
+    // link's time-out report reaches the loop managers alone: the zones'
+    // manager, the project's, is told here.
     connect(static_cast<CIOUDP *>(m_pUdp.get()), &CIOUDP::queryUnanswered, this, [this](int kind) {
         if (kind == BranchDirtiness && m_pDirtyDialog)
             m_pDirtyDialog->close();
+        if (kind == BranchZone && m_pZoneManager) {
+            CEvent ended;
+            ended.m_nCommand = 7;
+            ended.m_uchKind = BranchZone;
+            m_pZoneManager->receiveEvent(QVariant::fromValue(ended));
+        }
     });
     m_pHelpAssistant = new HelpAssistant;
 

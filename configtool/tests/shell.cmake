@@ -9,6 +9,8 @@ zyn_test(tst_cfgwindowwiring SOURCES tst_cfgwindowwiring.cpp WindowTestProject.h
     PORTS 8090 8091 8092 8093 7758 7759)
 zyn_test(tst_cfgwindowtransfer SOURCES tst_cfgwindowtransfer.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h LIBS configtool_shell zyn_fake_controller
     PORTS 8090 8091 8092 8093 7758 7759)
+zyn_test(tst_cfgzoneupload SOURCES tst_cfgzoneupload.cpp WindowTestProject.h WindowJourney.h BoxAnswers.h
+    LIBS configtool_shell zyn_fake_controller PORTS 8090 8091 8092 8093 7758 7759)
 # The tree's non-blocking dialogs on an X server of the test's own, without a
 # window manager (its main starts itself under xvfb-run).
 zyn_test(tst_cfgtreedialogkeys SOURCES tst_cfgtreedialogkeys.cpp OwnXServerMain.h WindowTestProject.h WindowJourney.h

@@ -475,12 +475,11 @@ private slots:
         QVERIFY(firstAndThirdChosen(true));
         m_fake->clearCommands();
         m_fake->setQueryAnswers(13, {"@Upload$1$213&9&3&000003&2&Zone 3&0*0*0*0&2&2&0&0@"});
-        const auto asked = answerNextBox(m_window.get(), "是");
-        QVERIFY(runCommand(m_window.get(), "上传"));
-        QTRY_VERIFY(asked->shown);
-        QCOMPARE(asked->text, QString("是否上传信息？"));
-        QTRY_COMPARE_WITH_TIMEOUT(positions(m_fake->commands(), zoneQuery), (QStringList{"1", "3"}), 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(CGlobal::instance()->m_bTransferStopped, 10000);
+        // The answer to the second request is the last: the upload ends, and says so.
+        const auto uploaded = uploadShown("上传完成");
+        QVERIFY(uploaded);
+        QCOMPARE(uploaded->text, QString("上传完成！"));
+        QVERIFY(CGlobal::instance()->m_bTransferStopped);
         QCOMPARE(positions(m_fake->commands(), zoneQuery), (QStringList{"1", "3"}));
     }
 };

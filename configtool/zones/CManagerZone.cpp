@@ -176,16 +176,11 @@ void CManagerZone::fillViewModel()
 
 // ---------------------------------------------------------------- events
 
-void CManagerZone::receiveEvent(QVariant value)
+// Taken before the upload's progress, which ends the upload with its
+// notice once the last zone is in: the notice never precedes the zone.
+bool CManagerZone::takesUpload(const CEvent &event) const
 {
-    // The base may wait with the event loop running; the project can close meanwhile.
-    QPointer<CManagerZone> self(this);
-    CManager::receiveEvent(value);
-    CEvent event;
-    if (!self || !takeEvent(value, &event))
-        return;
-    if (event.m_nCommand == 9 && event.m_uchKind == m_nKind)
-        upLoadDataUpdate(event);
+    return event.m_uchKind == m_nKind;
 }
 
 void CManagerZone::receiveData(QVariant device)

@@ -45,7 +45,6 @@ public:
     CDevice toDevice(QSqlRecord record) override;
     QSqlRecord toRecord(CDevice device) override;
 
-    void receiveEvent(QVariant event) override;
     void DataSubmit() override;
     void receiveData(QVariant device) override;
     void beforeUpdate(int row, int column, int count) override;
@@ -75,6 +74,7 @@ public:
 
 protected:
     void quietSave() override;
+    bool takesUpload(const CEvent &event) const override;
 
 private:
     static QSqlTableModel *openZoneTable();

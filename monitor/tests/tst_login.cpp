@@ -10,6 +10,7 @@
 #include "CRightsConfirm.h"
 #include "CSysConfig.h"
 #include "CUserLogin.h"
+#include "ProtocolKeys.h"
 #include "QLogin.h"
 #include "SpiedRecords.h"
 
@@ -467,6 +468,48 @@ private slots:
         QVERIFY(records.isEmpty());
         QVERIFY(!m_settings->contains(QStringLiteral("/Admin/pwd")));
         QVERIFY(!m_login->heartTimer().isActive());
+    }
+
+    void refusedStoredPasswordIsNotKept_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the stored password refused") << "old" << ProtocolKeys::LoginRefused << "用户名或密码错误" << false;
+        QTest::newRow("the stored account in use")
+            << "old" << ProtocolKeys::LoginRefusedInUse << "该账户已在另一台客户端登录，每台客户端需使用自己的账户" << true;
+        QTest::newRow("a mistyped password refused") << "typo" << ProtocolKeys::LoginRefused << "用户名或密码错误" << true;
+    }
+
+    // The start-up login of the stored account: a password the server
+    // refuses as wrong is gone from config.ini, so no later start offers or
+    // sends it by itself; the account and the server stay.  An account in
+    // use, or another password mistyped, leaves the stored one.
+    void refusedStoredPasswordIsNotKept()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, refusal);
+        QFETCH(QString, told);
+        QFETCH(bool, kept);
+        CRecordingMessageSink sink;
+        m_settings->setValue(QStringLiteral("/Admin/user"), QStringLiteral("op"));
+        m_settings->setValue(QStringLiteral("/Admin/pwd"), QStringLiteral("old"));
+        m_settings->setValue(QStringLiteral("/Setting/ServerIP"), QStringLiteral("127.0.0.1"));
+        m_settings->sync();
+        m_answers.enqueue(accepted(QStringLiteral("op"), typed));
+        QSignalSpy quit(m_login.get(), &CUserLogin::quitRequested);
+        QVERIFY(m_login->userLogin(1));
+        QCOMPARE(m_calls.first().password, QStringLiteral("old"));
+        QVERIFY(m_server->waitForMessages(1));
+        m_server->send(CFakeClientServer::message(QStringLiteral("LogFailed"), {{ProtocolKeys::KeyV, refusal}}));
+        // The second dialog is cancelled: the start-up login ends the program.
+        QVERIFY(quit.wait(3000));
+        QCOMPARE(sink.texts(), QStringList{told});
+        QSettings file(m_settings->fileName(), QSettings::IniFormat);
+        QCOMPARE(file.contains(QStringLiteral("/Admin/pwd")), kept);
+        QCOMPARE(file.value(QStringLiteral("/Admin/user")).toString(), QStringLiteral("op"));
+        QCOMPARE(file.value(QStringLiteral("/Setting/ServerIP")).toString(), QStringLiteral("127.0.0.1"));
     }
 
     void unreachableServerTimesOut()

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QSettings>
 #include <QSqlTableModel>
 #include <QTableView>
 #include <QtTest>
@@ -373,11 +374,21 @@ private slots:
         QCOMPARE(dialogs, 1);
         QCOMPARE(sink.texts().count(RefusedForGood), 1);
         QVERIFY(!sink.texts().contains(WrongPassword));
+        // The refused password is not kept for the next start to send again.
+        {
+            QSettings stored(m_fixture.path() + QStringLiteral("/config.ini"), QSettings::IniFormat);
+            QVERIFY(!stored.contains(QStringLiteral("/Admin/pwd")));
+            QCOMPARE(stored.value(QStringLiteral("/Admin/user")).toString(), User);
+        }
 
         typeNewPassword = true;
         QLogin::setTimeoutMs(60000);
         QVERIFY(chooseFromSystemMenu(window.topWidget(), QStringLiteral("重新登录")));
         QTRY_VERIFY_WITH_TIMEOUT(loggedInAs(window, User), 5000);
+        QCOMPARE(QSettings(m_fixture.path() + QStringLiteral("/config.ini"), QSettings::IniFormat)
+                     .value(QStringLiteral("/Admin/pwd"))
+                     .toString(),
+                 QStringLiteral("new"));
         m_server->sendJoined(CFakeClientServer::currentList({fireOn(QStringLiteral("D1"), 3)}));
         QTRY_COMPARE(fireRows(window), 1);
     }

@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QFile>
 #include <QMessageBox>
 #include <QSettings>
@@ -256,6 +257,8 @@ void CUserLogin::onLoginAnswered(bool accepted, bool accountInUse)
     // user (the server refuses it as logged in elsewhere): no wrong password.
     if (!m_sent.isEmpty() || (loginState == 1 && answered.userName == m_strUserName))
         return;
+    if (!accountInUse)
+        forgetRefusedPassword(answered.userName, answered.password);
     // A question already open asks again anyway.
     if (m_nOpenQuestions == 0) {
         const QString text = accountInUse ? tr("该账户已在另一台客户端登录，每台客户端需使用自己的账户")
@@ -298,6 +301,7 @@ void CUserLogin::onSessionRefused()
     m_bWanted = false;
     m_sent.clear();
     m_answerTimer.stop();
+    forgetRefusedPassword(m_strUserName, m_strPassword);
     m_strPassword.clear();
     CSysConfig::instance().m_strLoginPassword.clear();
     const QString text = tr("服务器拒绝了本站的登录（密码已更改或账户已删除），请重新登录");
@@ -405,6 +409,20 @@ void CUserLogin::storeSystemUser()
     CSysConfig &config = CSysConfig::instance();
     config.m_strLoginUser = m_strUserName;
     config.m_strLoginPassword = m_strPassword;
+}
+
+// Only the stored pair is forgotten: a mistyped password refused while the
+// stored one is still right leaves the next start its unattended login.
+// The account and the server stay, so the operator types the password alone.
+void CUserLogin::forgetRefusedPassword(const QString &userName, const QString &password)
+{
+    if (password.isEmpty() || m_pSettings->value(AdminUserKey).toString() != userName
+        || m_pSettings->value(AdminPasswordKey).toString() != password)
+        return;
+    m_pSettings->remove(AdminPasswordKey);
+    m_pSettings->sync();
+    if (m_pSettings->status() != QSettings::NoError)
+        qWarning().noquote() << "the refused start-up password could not be removed from" << m_pSettings->fileName();
 }
 
 void CUserLogin::succeedSystemLogin()

@@ -110,6 +110,9 @@ private:
     void succeedSystemSwitch();
     void announceUsers();
     void storeSystemUser();
+    // The stored start-up password, when the server refused it as wrong: no
+    // later start sends it again.
+    void forgetRefusedPassword(const QString &userName, const QString &password);
     // A restated record is not filed when the run log holds it already.
     void writeRecord(const QString &content, const QString &timeText, const QString &controller,
                      const QString &user, bool restated = false);

@@ -9,7 +9,7 @@
 #include "CClientFixture.h"
 #include "CFakeClientServer.h"
 #include "CProject.h"
-#include "CRoutedEvent.h"
+#include "CStationEvents.h"
 #include "CStationWindowFixture.h"
 #include "CTestLayout.h"
 #include "ClientWindowSession.h"
@@ -27,16 +27,15 @@
 #include <memory>
 
 namespace {
-constexpr int FaultCategory = 7;
-constexpr int IsolationCategory = 8;
+using namespace StationEventKinds;
 constexpr int MainsCode = 13;
-constexpr int ResetCode = 11;
 constexpr int MainsLabel = 3;
 const QString CodeA = QStringLiteral("0000010101");
 const QString CodeB = QStringLiteral("0000010201");
 const QString CodeC = QStringLiteral("0000010301");
 const QString CodeD = QStringLiteral("0000010401");
 const QString Day = QStringLiteral("2026-03-04 ");
+const CStationEvents Events(Day);
 
 QByteArray siteLayout()
 {
@@ -52,31 +51,9 @@ QByteArray siteLayout()
         .xml();
 }
 
-int addressOf(const QString &code)
-{
-    return code.mid(6, 2).toInt();
-}
-
-QJsonObject deviceEvent(const QString &code, int category, int occurred, const QString &time)
-{
-    return CRoutedEvent(code)
-        .source(0)
-        .controllerType(240)
-        .at(1, addressOf(code))
-        .kind(category)
-        .occurred(occurred)
-        .time(Day + time);
-}
-
 QJsonObject fire(const QString &code, const QString &time)
 {
-    return deviceEvent(code, 1, 1, time);
-}
-
-QJsonObject controllerEvent(int code, int occurred, const QString &time)
-{
-    return CFakeClientServer::newEvent(
-        {{"c", 0}, {"d", 1}, {"e", 240}, {"g", code}, {"h", occurred}, {"o", Day + time}});
+    return Events.device(code, FireCategory, 1, time);
 }
 
 } // namespace
@@ -149,17 +126,17 @@ private slots:
             const QString fireAt = QStringLiteral("06:%1:23").arg(39 + round, 2, 10, QLatin1Char('0'));
             const QString resetAt = QStringLiteral("06:%1:25").arg(39 + round, 2, 10, QLatin1Char('0'));
             happen(fire(CodeB, fireAt), false);
-            happen(controllerEvent(ResetCode, 1, resetAt), false);
+            happen(Events.controller(ResetCode, 1, resetAt), false);
             fireTimes << fireAt;
             resetTimes << resetAt;
         }
-        happen(deviceEvent(CodeC, FaultCategory, 1, "07:10:00"), false);
-        happen(deviceEvent(CodeC, FaultCategory, 0, "07:10:10"), false);
-        happen(deviceEvent(CodeD, IsolationCategory, 1, "07:11:00"), false);
-        happen(controllerEvent(MainsCode, 1, "07:12:00"), false);
-        happen(controllerEvent(MainsCode, 0, "07:13:00"), false);
+        happen(Events.device(CodeC, FaultCategory, 1, "07:10:00"), false);
+        happen(Events.device(CodeC, FaultCategory, 0, "07:10:10"), false);
+        happen(Events.device(CodeD, IsolationCategory, 1, "07:11:00"), false);
+        happen(Events.controller(MainsCode, 1, "07:12:00"), false);
+        happen(Events.controller(MainsCode, 0, "07:13:00"), false);
         const int inTheGap = 2 * firesInTheGap + 5;
-        QVERIFY(logInAgain({deviceEvent(CodeD, IsolationCategory, 1, "07:11:00")}));
+        QVERIFY(logInAgain({Events.device(CodeD, IsolationCategory, 1, "07:11:00")}));
         QTRY_VERIFY(m_window->clientSocket()->historyCursor() == QString::number(1 + inTheGap));
 
         const auto checkRecord = [&] {
@@ -180,7 +157,7 @@ private slots:
         QVERIFY2(told.contains(QStringLiteral("%1条事件").arg(inTheGap)), qPrintable(told));
 
         QVERIFY(cut());
-        QVERIFY(logInAgain({deviceEvent(CodeD, IsolationCategory, 1, "07:11:00")}));
+        QVERIFY(logInAgain({Events.device(CodeD, IsolationCategory, 1, "07:11:00")}));
         QTRY_VERIFY(m_window->statusBar()->messageLabel()->text().contains(QStringLiteral("0条事件")));
         checkRecord();
     }
@@ -207,8 +184,8 @@ private slots:
         QVERIFY(open(true));
         QVERIFY(cut());
         const QString second = QStringLiteral("07:20:00");
-        QList<QJsonObject> logged{deviceEvent(CodeC, FaultCategory, 1, second),
-                                  deviceEvent(CodeC, FaultCategory, 0, second)};
+        QList<QJsonObject> logged{Events.device(CodeC, FaultCategory, 1, second),
+                                  Events.device(CodeC, FaultCategory, 0, second)};
         QStringList expected{occurrence("故障", CodeC), occurrence("故障恢复", CodeC)};
         QList<QJsonObject> current;
         if (fireInTheList) {
@@ -218,7 +195,7 @@ private slots:
         }
         QList<QJsonObject> live;
         if (faultToldLive) {
-            live << deviceEvent(CodeD, FaultCategory, 1, second);
+            live << Events.device(CodeD, FaultCategory, 1, second);
             logged << live.last();
             expected << occurrence("故障", CodeD);
         }
@@ -257,7 +234,7 @@ private slots:
         happen(fire(CodeA, "05:00:01"), true);
         QTRY_COMPARE(filed(occurrence("火警", CodeA)), QStringList{"05:00:01"});
         QVERIFY(cut());
-        happen(controllerEvent(ResetCode, 1, "05:05:00"), false);
+        happen(Events.controller(ResetCode, 1, "05:05:00"), false);
         happen(fire(CodeA, "05:10:00"), false);
         QVERIFY(logInAgain({fire(CodeA, "05:10:00")}));
         if (keepsRecord)
@@ -296,33 +273,33 @@ private slots:
         QVERIFY(open(scenario == QLatin1String("gap")));
         QTopWidget *top = m_window->topWidget();
         QLabel *mains = m_window->bottomWidget()->label(MainsLabel);
-        happen(controllerEvent(MainsCode, 1, "06:00:00"), true);
+        happen(Events.controller(MainsCode, 1, "06:00:00"), true);
         QTRY_COMPARE(top->eventCount(FaultCategory), 1);
         QVERIFY(!faultButton()->styleSheet().isEmpty());
         QTRY_COMPARE(mains->text(), QStringLiteral("故障"));
         if (scenario == QLatin1String("reset")) {
-            happen(controllerEvent(ResetCode, 1, "06:01:00"), true);
+            happen(Events.controller(ResetCode, 1, "06:01:00"), true);
             QTRY_COMPARE(top->eventCount(FaultCategory), 0);
             QVERIFY2(faultButton()->styleSheet().isEmpty(), qPrintable(faultButton()->styleSheet()));
             QCOMPARE(mains->text(), QStringLiteral("正常"));
         } else if (scenario == QLatin1String("gap")) {
             QVERIFY(cut());
-            happen(controllerEvent(MainsCode, 0, "06:02:00"), false);
+            happen(Events.controller(MainsCode, 0, "06:02:00"), false);
             QVERIFY(logInAgain({}));
             QTRY_COMPARE(filed(QStringLiteral("主电正常")), QStringList{"06:02:00"});
             QCOMPARE(top->eventCount(FaultCategory), 0);
             QVERIFY2(faultButton()->styleSheet().isEmpty(), qPrintable(faultButton()->styleSheet()));
             QCOMPARE(mains->text(), QStringLiteral("正常"));
         } else {
-            happen(deviceEvent(CodeC, FaultCategory, 1, "06:03:00"), true);
+            happen(Events.device(CodeC, FaultCategory, 1, "06:03:00"), true);
             QTRY_COMPARE(top->eventCount(FaultCategory), 2);
-            happen(deviceEvent(CodeC, FaultCategory, 0, "06:04:00"), true);
+            happen(Events.device(CodeC, FaultCategory, 0, "06:04:00"), true);
             QTRY_COMPARE(top->eventCount(FaultCategory), 1);
             QVERIFY(!faultButton()->styleSheet().isEmpty());
-            happen(controllerEvent(MainsCode, 0, "06:05:00"), true);
+            happen(Events.controller(MainsCode, 0, "06:05:00"), true);
             QTRY_COMPARE(top->eventCount(FaultCategory), 0);
             QTRY_VERIFY(faultButton()->styleSheet().isEmpty());
-            happen(controllerEvent(MainsCode, 1, "06:06:00"), true);
+            happen(Events.controller(MainsCode, 1, "06:06:00"), true);
             QTRY_COMPARE(top->eventCount(FaultCategory), 1);
             QVERIFY(!faultButton()->styleSheet().isEmpty());
         }
@@ -344,8 +321,8 @@ private slots:
             settings.setValue(QStringLiteral("ServerRecord/host"), host);
             settings.setValue(QStringLiteral("ServerRecord/cursor"), QStringLiteral("1"));
         }
-        happen(deviceEvent(CodeC, FaultCategory, 1, "04:10:00"), false);
-        happen(deviceEvent(CodeC, FaultCategory, 0, "04:10:10"), false);
+        happen(Events.device(CodeC, FaultCategory, 1, "04:10:00"), false);
+        happen(Events.device(CodeC, FaultCategory, 0, "04:10:10"), false);
         m_server->clear();
         m_window.reset(new MainWindow(nullptr, m_fixture.path()));
         QVERIFY(ClientWindowSession::start(*m_window, *m_server));
@@ -361,11 +338,11 @@ private slots:
     void isolationToldAgainAfterResetsIsFiledOnce()
     {
         QVERIFY(open(false));
-        const QJsonObject isolation = deviceEvent(CodeD, IsolationCategory, 1, "05:00:00");
+        const QJsonObject isolation = Events.device(CodeD, IsolationCategory, 1, "05:00:00");
         happen(isolation, true);
         QTRY_COMPARE(filed(occurrence("屏蔽", CodeD)), QStringList{"05:00:00"});
         for (int round = 0; round < 3; ++round) {
-            happen(controllerEvent(ResetCode, 1, QStringLiteral("05:0%1:00").arg(round + 1)), true);
+            happen(Events.controller(ResetCode, 1, QStringLiteral("05:0%1:00").arg(round + 1)), true);
             happen(isolation, true);
         }
         QTRY_COMPARE(filed(QStringLiteral("控制器复位")).size(), 3);

@@ -11,7 +11,7 @@
 #include "CHeldMessages.h"
 #include "COperatorCommands.h"
 #include "CRecordingMessageSink.h"
-#include "CRoutedEvent.h"
+#include "CStationEvents.h"
 #include "CStationWindowFixture.h"
 #include "MainWindow.h"
 #include "QTopWidget.h"
@@ -24,30 +24,13 @@
 #include <QtTest>
 
 namespace {
-constexpr int FireCategory = 1;
-constexpr int FaultCategory = 7;
-constexpr int ResetCode = 11;
+using namespace StationEventKinds;
 constexpr int LinkCode = 17;
 constexpr int NetworkCode = 20;
 const QString CodeA = QStringLiteral("0000010101");
 const QString CodeB = QStringLiteral("0000010201");
 const QString Day = QStringLiteral("2026-05-06 ");
-
-QJsonObject deviceEvent(const QString &code, int category, int occurred, const QString &time)
-{
-    return CRoutedEvent(code)
-        .source(0)
-        .controllerType(240)
-        .at(1, code.mid(6, 2).toInt())
-        .kind(category)
-        .occurred(occurred)
-        .time(Day + time);
-}
-
-QJsonObject controllerEvent(int code, int occurred, const QString &time)
-{
-    return CFakeClientServer::newEvent({{"c", 0}, {"d", 1}, {"e", 240}, {"g", code}, {"h", occurred}, {"o", Day + time}});
-}
+const CStationEvents Events(Day);
 
 // Why a label does not show the text whole; empty when it does: shown,
 // holding it, nothing of it cut by the window or a parent, and tall enough
@@ -105,25 +88,25 @@ private:
     {
         if (message == QLatin1String("count")) {
             QVERIFY(cut());
-            m_server->log(deviceEvent(CodeA, FaultCategory, 1, QStringLiteral("08:10:01")));
-            m_server->log(deviceEvent(CodeB, FaultCategory, 1, QStringLiteral("08:10:02")));
-            QVERIFY(logInAgain({deviceEvent(CodeA, FaultCategory, 1, QStringLiteral("08:10:01")),
-                                deviceEvent(CodeB, FaultCategory, 1, QStringLiteral("08:10:02"))}));
+            m_server->log(Events.device(CodeA, FaultCategory, 1, QStringLiteral("08:10:01")));
+            m_server->log(Events.device(CodeB, FaultCategory, 1, QStringLiteral("08:10:02")));
+            QVERIFY(logInAgain({Events.device(CodeA, FaultCategory, 1, QStringLiteral("08:10:01")),
+                                Events.device(CodeB, FaultCategory, 1, QStringLiteral("08:10:02"))}));
         } else if (message == QLatin1String("another log")) {
             QVERIFY(cut());
             m_server->tellAnotherLog();
-            m_server->log(deviceEvent(CodeA, FaultCategory, 1, QStringLiteral("08:10:01")));
-            QVERIFY(logInAgain({deviceEvent(CodeA, FaultCategory, 1, QStringLiteral("08:10:01"))}));
+            m_server->log(Events.device(CodeA, FaultCategory, 1, QStringLiteral("08:10:01")));
+            QVERIFY(logInAgain({Events.device(CodeA, FaultCategory, 1, QStringLiteral("08:10:01"))}));
         } else if (message == QLatin1String("not carried out")) {
             m_server->answerCommands(false);
             m_window->topWidget()->commands()->setAnswerWaitMs(500);
-            m_server->send(deviceEvent(CodeA, FireCategory, 1, QStringLiteral("08:00:01")));
+            m_server->send(Events.device(CodeA, FireCategory, 1, QStringLiteral("08:00:01")));
             QTRY_COMPARE(m_window->topWidget()->eventCount(FireCategory), 1);
             QTest::mouseClick(m_window->topWidget()->resetButton(), Qt::LeftButton);
         } else {
             QVERIFY(cut());
-            m_server->log(deviceEvent(CodeA, FireCategory, 1, QStringLiteral("08:10:01")));
-            m_server->log(controllerEvent(ResetCode, 1, QStringLiteral("08:10:30")));
+            m_server->log(Events.device(CodeA, FireCategory, 1, QStringLiteral("08:10:01")));
+            m_server->log(Events.controller(ResetCode, 1, QStringLiteral("08:10:30")));
             QVERIFY(logInAgain({}));
         }
     }
@@ -188,9 +171,9 @@ private slots:
         picture(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('-')));
 
         // The links' messages take the status bar; the message stays whole.
-        m_server->send(controllerEvent(NetworkCode, 1, QStringLiteral("08:20:00")));
+        m_server->send(Events.controller(NetworkCode, 1, QStringLiteral("08:20:00")));
         QTRY_VERIFY2(statusLine()->text().contains(QStringLiteral("网络通讯故障")), qPrintable(statusLine()->text()));
-        m_server->send(controllerEvent(LinkCode, 0, QStringLiteral("08:20:01")));
+        m_server->send(Events.controller(LinkCode, 0, QStringLiteral("08:20:01")));
         QTRY_VERIFY2(statusLine()->text().contains(QStringLiteral("控制器通讯正常")), qPrintable(statusLine()->text()));
         QVERIFY2(unreadable(held(), text).isEmpty(), qPrintable(unreadable(held(), text)));
 
@@ -213,8 +196,8 @@ private slots:
         bringAbout(QStringLiteral("not carried out"));
         QTRY_COMPARE(held()->heldTexts().size(), 2);
         QVERIFY(cut());
-        m_server->log(deviceEvent(CodeB, FaultCategory, 0, QStringLiteral("08:30:01")));
-        QVERIFY(logInAgain({deviceEvent(CodeA, FaultCategory, 1, QStringLiteral("08:10:01"))}));
+        m_server->log(Events.device(CodeB, FaultCategory, 0, QStringLiteral("08:30:01")));
+        QVERIFY(logInAgain({Events.device(CodeA, FaultCategory, 1, QStringLiteral("08:10:01"))}));
         QTRY_VERIFY2(held()->heldTexts().value(1).startsWith(QStringLiteral("断线期间服务器记录的1条事件")),
                      qPrintable(held()->heldTexts().join(QLatin1Char('|'))));
         const QStringList texts = held()->heldTexts();
@@ -235,8 +218,8 @@ private slots:
         CRecordingMessageSink sink;
         QVERIFY(open(true));
         QVERIFY(showAt(QSize(1280, 800)));
-        const QJsonObject fire = deviceEvent(CodeA, FireCategory, 1, QStringLiteral("08:00:01"));
-        const QJsonObject reset = controllerEvent(ResetCode, 1, QStringLiteral("08:00:30"));
+        const QJsonObject fire = Events.device(CodeA, FireCategory, 1, QStringLiteral("08:00:01"));
+        const QJsonObject reset = Events.controller(ResetCode, 1, QStringLiteral("08:00:30"));
         for (const QJsonObject &event : {fire, reset}) {
             m_server->log(event);
             m_server->send(event);
@@ -244,8 +227,8 @@ private slots:
         QTRY_COMPARE(filedTimes(CodeA).size(), 1);
         QTRY_COMPARE(m_window->topWidget()->eventCount(FireCategory), 0);
         QVERIFY(cut());
-        m_server->log(deviceEvent(CodeB, FaultCategory, 1, QStringLiteral("08:10:01")));
-        QVERIFY(logInAgain({deviceEvent(CodeB, FaultCategory, 1, QStringLiteral("08:10:01"))}));
+        m_server->log(Events.device(CodeB, FaultCategory, 1, QStringLiteral("08:10:01")));
+        QVERIFY(logInAgain({Events.device(CodeB, FaultCategory, 1, QStringLiteral("08:10:01"))}));
         QTRY_VERIFY(held()->isHolding());
         const QString text = held()->heldTexts().join(QLatin1Char('|'));
         QVERIFY2(text.startsWith(QStringLiteral("断线期间服务器记录的1条事件")), qPrintable(text));

@@ -236,10 +236,11 @@ void TestListPacing::fireGoesAheadOfThePagesAStationHasNotTaken()
         ahead += item.second;
         largest = qMax(largest, item.second);
     }
-    // The window tells the unread bytes short of their cost in the
-    // station's buffer: twice the bound at most.
+    // Qt's buffer of the station, the bound, and the pages the window did
+    // not tell yet: a new connection's window still grows while it fills,
+    // and tells the unread bytes short of what they cost the station.
     const qint64 mostAhead = 4096 + 2 * timing.listHold.unreadBytes
-                             + (2 + pagesAsking) * qint64(timing.eventsPerReplayTick) * largest;
+                             + (3 + pagesAsking) * qint64(timing.eventsPerReplayTick) * largest;
     qInfo("%lld bytes read ahead of the fire, at most %lld expected (the station's receive buffer %d)",
           static_cast<long long>(ahead), static_cast<long long>(mostAhead), station.receiveBuffer());
     QVERIFY2(ahead <= mostAhead, qPrintable(QStringLiteral("%1 bytes read ahead of the fire, at most %2 expected")

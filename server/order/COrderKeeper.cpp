@@ -233,7 +233,9 @@ bool COrderKeeper::isRepeatALapBehind(const COrderedMessage &message, qint64 *la
 }
 
 // When in doubt, show: a fire or a fault is news at the place ahead, on
-// doubt (other bytes there show it the copy, and its state goes back).  A
+// doubt (other bytes there show it the copy, and its state goes back).
+// Unless the controller cannot have numbered that place yet: then it is the
+// copy, whatever it is (see mayBeNumbered).  A
 // restoration or a reset ends nothing it does not prove older, and as its
 // copy it proves nothing newer than its old place: the copy.  A heartbeat
 // shows and ends nothing: it moves the count as before.
@@ -242,6 +244,12 @@ COrderKeeper::Verdict COrderKeeper::judgeRepeatALapBehind(const COrderedMessage 
 {
     const quint8 sequence = quint8(message.sequence);
     *position = lapBehind + lap();
+    if (!mayBeNumbered(*position)) {
+        *position = lapBehind;
+        if (!message.beat)
+            m_held.hold(message, lapBehind);
+        return Verdict::Copy;
+    }
     if (message.beat) {
         take(message, *position);
         return Verdict::News;
@@ -323,4 +331,35 @@ void COrderKeeper::take(const COrderedMessage &message, qint64 position, bool pl
 void COrderKeeper::setTaken(quint8 sequence, const Taken &taken)
 {
     m_taken.insert(sequence, taken);
+}
+
+// The controller numbers a place only once every place a window or more
+// behind it was acknowledged, and an acknowledgement names only the byte.
+// A place of the count within the lap that the server heard nothing at,
+// while the last message under its byte lies further back (whose copies the
+// network no longer delivers once the place is numbered), and whose byte it
+// did not acknowledge for an earlier count's datagram, was never
+// acknowledged: nothing a window past it can be the controller's yet.
+// Before the oldest place the count heard within the lap nothing is known;
+// nor while an earlier count's datagrams may still come, which are
+// acknowledged by the same bytes.  What is read here is what a restart of
+// the server gives back.
+bool COrderKeeper::mayBeNumbered(qint64 place) const
+{
+    if (!m_counting || !earlierCountsForgotten())
+        return true;
+    qint64 oldest = m_newest;
+    for (const Taken &taken : m_taken) {
+        if (!taken.placed)
+            return true;
+        if (isInLapBehind(taken.position))
+            oldest = qMin(oldest, taken.position);
+    }
+    for (qint64 before = qMax(oldest, place - lap() + 1); before <= place - window(); ++before) {
+        const quint8 sequence = byteOf(before);
+        const auto taken = m_taken.constFind(sequence);
+        if ((taken == m_taken.cend() || taken->position < before) && !m_acknowledgedElsewhere.contains(sequence))
+            return false;
+    }
+    return true;
 }

@@ -145,6 +145,9 @@ private:
     using Held = COrderPlacedMessage;
     using Mark = COrderStateMarks::Mark;
 
+    // The controller can have numbered the place by now: no place a window
+    // or more behind it is known to be still unacknowledged.
+    bool mayBeNumbered(qint64 place) const;
     bool isCopy(const COrderedMessage &message) const;
     bool isRepeatALapBehind(const COrderedMessage &message, qint64 *lapBehind) const;
     Verdict judgeRepeatALapBehind(const COrderedMessage &message, qint64 lapBehind, qint64 *position);

@@ -51,6 +51,22 @@ void TestControllerOrderLap::aDatagramALapOldHidesNoGenuineState_data()
             << QStringList{"beats 1", "fault 21", "fault end 21", beats, "settled", repeat, "fault 22", "beats 70"}
             << QStringList{"fault 22"} << (back < 192 ? 0 : 1);
     }
+    // A repeat whose byte lands within the window ahead, where a place a
+    // window or more behind that place was never acknowledged: the
+    // controller cannot have numbered it yet, so it is the network's copy.
+    // A fault so repeated after its restoration is not shown again, and a
+    // heartbeat so repeated does not move the count onto a place the
+    // controller's own fire takes later (a restart nobody made, which would
+    // judge a fire ended by its reset again as news).
+    QTest::newRow("a fault repeated 200 places back after its restoration, a heartbeat between never heard")
+        << QStringList{"fault 21", "beats 149", "resends held", "beat lost", "beats 49", "fault end 21",
+                       "all but 1 taken", "repeat 200", "resends on"}
+        << QStringList{} << 0;
+    QTest::newRow("a heartbeat repeated 230 places back, a heartbeat between never heard, a fire on its place")
+        << QStringList{"beats 200", "resends held", "beat lost", "beats 39", "hold 1", "fire 22", "reset",
+                       "beats 9", "all but 2 taken", "repeat 230", "release held", "resends on", "settled",
+                       "beats 25", "fire 23"}
+        << QStringList{"fire 23"} << 1;
     // A heartbeat held back from an earlier count, first heard far ahead of
     // the newest place, then the reset numbered before a fire and overtaken:
     // no rule-following controller numbers such a heartbeat, so it proves

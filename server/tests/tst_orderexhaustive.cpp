@@ -211,21 +211,25 @@ void TestOrderExhaustive::deeperFamilies_data()
     QTest::newRow("an old copy acknowledged with a held fault's byte, then heartbeats, a fire, the fault")
         << acknowledgedByACopy
                + QStringLiteral("steps=12 special=7 states=6 kinds=BFG runs=2/3 holds=F again=F moves=has oracle=0");
+    // A copy a lap old whose byte lands within the window ahead, past a
+    // place never acknowledged: the controller cannot have numbered that
+    // place yet.  (The second history also holds with every kind of move,
+    // in about a minute: moves=hraus.)
+    QTest::newRow("a heartbeat copy a lap ahead of a held reset, past a place never heard")
+        << QStringLiteral("first=0 steps=6 oracle=0 "
+                          "script=3_beats_from_0,held_X@3,B@4,G@5,deliver_B@0/c0,deliver_X@3/c0");
+    QTest::newRow("a fault's copy after its restoration, a place between never heard")
+        << QStringLiteral("steps=5 runs=2/3/4 moves=ha "
+                          "script=F@6,4_beats_from_7,held_B@11,E@12,deliver_F@6/c0");
     if (envOr("ORDER_EXHAUSTIVE_KNOWN", 0) == 0)
         return;
     const QString oldCount = QStringLiteral("first=1 steps=10 oracle=0 script=E@1,2_beats_from_2,G@4,X@5,");
-    QTest::newRow("known: a heartbeat copy a lap ahead moves the count past a held reset")
-        << QStringLiteral("first=0 steps=6 oracle=0 "
-                          "script=3_beats_from_0,held_X@3,B@4,G@5,deliver_B@0/c0,deliver_X@3/c0");
     QTest::newRow("known: two reported starts, a copy of the middle count's restoration")
         << oldCount + QStringLiteral("restart_reported_S@0/c1,E@1/c1,F@2/c1,restart_reported_S@0/c2,"
                                      "deliver_E@1/c1");
     QTest::newRow("known: an old restoration's copy on the byte of the new count's fault")
         << oldCount + QStringLiteral("restart_reported_S@0/c1,F@1/c1,deliver_B@2/c0,deliver_B@3/c0,G@2/c1,"
                                      "deliver_E@1/c0");
-    QTest::newRow("known: a fault's copy after its restoration, a place between never heard")
-        << QStringLiteral("steps=5 runs=2/3/4 moves=hraus "
-                          "script=F@6,4_beats_from_7,held_B@11,E@12,deliver_F@6/c0");
     QTest::newRow("known: the new count's restoration repeated beyond the window")
         << oldCount + QStringLiteral("restart_reported_S@0/c1,E@1/c1,2_beats_from_2,2_beats_from_4,F@6/c1,"
                                      "deliver_E@1/c1");

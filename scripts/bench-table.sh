@@ -17,6 +17,12 @@
 #
 # A bench named in bench_args below runs with those arguments, in the table
 # and in its growth runs, and its row names them.
+#
+# Each bench runs in a network of its own where the machine allows it (as the
+# tests on fixed ports do): a site another engineer or test runs on the same
+# machine holds the system's fixed ports, and a bench beside it would find
+# them taken.  Each row gives the machine's load (1-minute average) at the
+# bench's start and end: a figure that waits for a core is read with it.
 source "$(dirname "$0")/common.sh"
 
 build="${ZYN_BENCH_BUILD_DIR:-$ZYN_ROOT/build-bench}"
@@ -52,7 +58,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S "$ZYN_ROOT" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >"$logs/configure.txt" 2>&1 \
         || { tail -20 "$logs/configure.txt" >&2; exit 1; }
 fi
-targets=()
+targets=(zyn_own_network)
 for bench in "${benches[@]}"; do targets+=("bench_$bench"); done
 echo "building ${#targets[@]} benches in $build ($jobs jobs) ..." >&2
 cmake --build "$build" --parallel "$jobs" --target "${targets[@]}" >"$logs/build.txt" 2>&1 \
@@ -67,21 +73,41 @@ load() {
     cut -d' ' -f1-3 /proc/loadavg
 }
 
+load_now() {
+    cut -d' ' -f1 /proc/loadavg
+}
+
+# The launcher of a network of its own, when the build found that it works.
+own_network=()
+if grep -q '^ZYN_OWN_NETWORK_WORKS:INTERNAL=ON' "$build/CMakeCache.txt" && [ -x "$build/tests/zyn_own_network" ]; then
+    own_network=("$build/tests/zyn_own_network")
+fi
+
+# run_bench <output prefix> <bench> [arguments...]: the bench's exit status.
+run_bench() {
+    local out=$1 bench=$2
+    shift 2
+    local status=0
+    QT_QPA_PLATFORM=offscreen "${own_network[@]}" "$build/bench/bench_$bench" "$@" >"$out.out" 2>"$out.err" \
+        || status=$?
+    return $status
+}
+
 # The build type the folder was configured with: a folder given by
 # ZYN_BENCH_BUILD_DIR may be of another type than Release.
 type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
 echo "$type build of $(git -C "$ZYN_ROOT" rev-parse --short HEAD), $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) cores," \
-     "load average $(load) at the start"
+     "load average $(load) at the start${own_network:+; each bench in a network of its own}"
 echo
-echo "| benchmark | figures, each next to its baseline of the same run | checks and targets | run |"
+echo "| benchmark | figures, each next to its baseline of the same run | checks and targets | run, load |"
 echo "|---|---|---|---|"
 failed=()
 for bench in "${benches[@]}"; do
-    program="$build/bench/bench_$bench"
     started=$(date +%s)
+    load_before=$(load_now)
     status=0
     args_of "$bench"
-    QT_QPA_PLATFORM=offscreen "$program" "${args[@]}" >"$logs/$bench.out" 2>"$logs/$bench.err" || status=$?
+    run_bench "$logs/$bench" "$bench" "${args[@]}" || status=$?
     seconds=$(( $(date +%s) - started ))
     # The figures: what the bench printed, less its closing verdict lines.
     grep -v -E '^(checks|targets): ' "$logs/$bench.out" >"$logs/$bench.figures" || true
@@ -90,7 +116,8 @@ for bench in "${benches[@]}"; do
       grep -E '^(CHECK FAILED|TARGET MISSED)' "$logs/$bench.err" | head -5 || true
       [ "$status" -eq 0 ] || echo "exit $status"; } >"$logs/$bench.verdict"
     [ "$status" -eq 0 ] || failed+=("$bench")
-    echo "| \`$(name_of "$bench")\` | $(cell "$logs/$bench.figures") | $(cell "$logs/$bench.verdict") | ${seconds} s |"
+    echo "| \`$(name_of "$bench")\` | $(cell "$logs/$bench.figures") | $(cell "$logs/$bench.verdict") |" \
+         "${seconds} s, load ${load_before} to $(load_now) |"
 done
 
 # Growth: the same bench at twice and four times its input, its full run of
@@ -111,13 +138,14 @@ if [ ${#growth[@]} -gt 0 ]; then
         for scale in 2 4; do
             out="$logs/$bench.x$scale"
             status=0
-            QT_QPA_PLATFORM=offscreen "$build/bench/bench_$bench" "${args[@]}" --scale "$scale" >"$out.out" 2>"$out.err" \
-                || status=$?
+            load_before=$(load_now)
+            run_bench "$out" "$bench" "${args[@]}" --scale "$scale" || status=$?
             grep -v -E '^(checks|targets): ' "$out.out" >"$out.figures" || true
             { cat "$out.figures"
               grep -E '^(checks|targets): ' "$out.out" || true
               grep -E '^(CHECK FAILED|TARGET MISSED)' "$out.err" | head -5 || true
-              [ "$status" -eq 0 ] || echo "exit $status"; } >"$out.cell"
+              [ "$status" -eq 0 ] || echo "exit $status"
+              echo "load ${load_before} to $(load_now)"; } >"$out.cell"
             [ "$status" -eq 0 ] || failed+=("$bench×$scale")
             row+=" $(cell "$out.cell") |"
         done

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 
 #include <time.h>
@@ -42,6 +43,53 @@ inline double processCpuMs()
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+// The calling thread's time on a core and its time spent ready to run but
+// waiting for one, in ms since it began: every core was held by other
+// threads, of this program or of any other on the machine.  Over a piece of
+// work on one thread, its wall-clock time less the wait is what the work
+// took with a core of its own: what the machine's load added is taken out,
+// and what the code computed, or waited for on a timer, a socket or the
+// disk, stays in.  Both -1 where the kernel does not tell them.
+struct ThreadCoreTimes
+{
+    double onCoreMs = -1;
+    double waitingMs = -1;
+
+    ThreadCoreTimes since(const ThreadCoreTimes &before) const
+    {
+        if (onCoreMs < 0 || before.onCoreMs < 0)
+            return {};
+        return {onCoreMs - before.onCoreMs, waitingMs - before.waitingMs};
+    }
+};
+
+inline ThreadCoreTimes coreTimesIn(const char *schedstatPath)
+{
+    FILE *file = std::fopen(schedstatPath, "r");
+    if (!file)
+        return {};
+    unsigned long long onCoreNs = 0;
+    unsigned long long waitingNs = 0;
+    const bool read = std::fscanf(file, "%llu %llu", &onCoreNs, &waitingNs) == 2;
+    std::fclose(file);
+    if (!read)
+        return {};
+    return {double(onCoreNs) / 1e6, double(waitingNs) / 1e6};
+}
+
+inline ThreadCoreTimes threadCoreTimes()
+{
+    return coreTimesIn("/proc/thread-self/schedstat");
+}
+
+// The same of a thread of another process of this machine (the program a
+// bench started): its process and thread ids (the main thread's is the
+// process's).
+inline ThreadCoreTimes threadCoreTimes(qint64 pid, qint64 tid)
+{
+    return coreTimesIn(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid).toLocal8Bit().constData());
 }
 
 // The CPU time and the wall-clock time of one piece of work, in ms.

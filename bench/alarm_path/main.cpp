@@ -44,6 +44,7 @@
 // neither the figures nor the baseline carry a polling step.
 
 #include "BenchChecks.h"
+#include "BenchRun.h"
 #include "BenchTiming.h"
 #include "CAlarmSite.h"
 #include "CClientSocket.h"
@@ -69,11 +70,18 @@ constexpr quint8 FireAlarm = 2;
 const QString FireAction = QStringLiteral("火警");
 // The device type CAlarmSite::deviceEventData gives every device.
 constexpr int DeviceType = 5;
-// Set by main: the full run or the quick one.
-int SingleAlarms = 50;
-int RunLogSamples = 10;
+// The inputs: the full run's, then the quick run's.
+struct Sizes
+{
+    BenchRun run;
+    int singleAlarms = run.scaled(50, 5);
+    // The last single alarms, timed to their run-log row too.
+    int runLogSamples = run.fixed(10, 1);
+    int burstAlarms = run.scaled(200, 20);
+};
+// Set by main from its command line.
+Sizes size;
 constexpr int ReceiveCycleMs = 100;
-int BurstAlarms = 200;
 constexpr int BareBurstRounds = 5;
 // Bytes the bare baseline writes into the pty before it lets the port read,
 // well within the pty's buffer.
@@ -114,7 +122,7 @@ Place singlePlace(int index)
 
 Place burstPlace(int index)
 {
-    return {1 + loopsOf(SingleAlarms) + index / AlarmsPerLoop, 1 + index % AlarmsPerLoop};
+    return {1 + loopsOf(size.singleAlarms) + index / AlarmsPerLoop, 1 + index % AlarmsPerLoop};
 }
 
 QByteArray alarmFrame(const Place &place)
@@ -212,8 +220,8 @@ public:
         const int firstRows = alarmRows();
         m_firstRows = firstRows;
         m_firstDeviceRows = int(deviceRows().size());
-        for (int index = 0; index < SingleAlarms; ++index) {
-            const bool timeRunLog = index >= SingleAlarms - RunLogSamples;
+        for (int index = 0; index < size.singleAlarms; ++index) {
+            const bool timeRunLog = index >= size.singleAlarms - size.runLogSamples;
             if (timeRunLog && !waitFor([&] { return alarmRows() >= firstRows + index; }))
                 return;
             BenchTiming::runEventsFor((index + 1) * 37 % ReceiveCycleMs);
@@ -241,21 +249,21 @@ public:
         m_burstStart = m_received.size();
         QElapsedTimer timer;
         timer.start();
-        for (int index = 0; index < BurstAlarms; ++index)
+        for (int index = 0; index < size.burstAlarms; ++index)
             m_controller.sendFrame(FireAlarm, alarmFrame(burstPlace(index)));
-        toClientMs = waitFor([&] { return m_seen.size() >= seenBefore + BurstAlarms; }) ? elapsedMs(timer) : -1;
-        toRunLogMs = waitFor([&] { return alarmRows() >= rowsBefore + BurstAlarms; }) ? elapsedMs(timer) : -1;
+        toClientMs = waitFor([&] { return m_seen.size() >= seenBefore + size.burstAlarms; }) ? elapsedMs(timer) : -1;
+        toRunLogMs = waitFor([&] { return alarmRows() >= rowsBefore + size.burstAlarms; }) ? elapsedMs(timer) : -1;
     }
 
     // What differs from every alarm arriving once, the burst's in the order
     // sent, each with one run-log row.
     void check(BenchChecks &checks)
     {
-        checks.expectEqual(m_seen.size(), SingleAlarms + BurstAlarms, QStringLiteral("distinct device events at the client"));
-        checks.expectEqual(m_received.size() - m_burstStart, BurstAlarms, QStringLiteral("device events of the burst"));
+        checks.expectEqual(m_seen.size(), size.singleAlarms + size.burstAlarms, QStringLiteral("distinct device events at the client"));
+        checks.expectEqual(m_received.size() - m_burstStart, size.burstAlarms, QStringLiteral("device events of the burst"));
         // A single alarm may be followed by another event of its device.
-        if (m_burstStart != SingleAlarms)
-            std::printf("note: %d device events for the %d single alarms\n", m_burstStart, SingleAlarms);
+        if (m_burstStart != size.singleAlarms)
+            std::printf("note: %d device events for the %d single alarms\n", m_burstStart, size.singleAlarms);
         QStringList burstOrder;
         for (int i = m_burstStart; i < m_received.size(); ++i) {
             const QString &code = m_received.at(i);
@@ -266,7 +274,7 @@ public:
         }
         checks.expect(burstOrder.isEmpty(), QStringLiteral("burst out of order: ") + burstOrder.mid(0, 5).join(QLatin1String("; ")));
         // The run log is written every 5 s: the rows of the last alarms come then.
-        waitFor([&] { return alarmRows() >= m_firstRows + SingleAlarms + BurstAlarms; }, 15000);
+        waitFor([&] { return alarmRows() >= m_firstRows + size.singleAlarms + size.burstAlarms; }, 15000);
         checkRunLogRows(checks);
     }
 
@@ -276,9 +284,9 @@ public:
     {
         const QList<QPair<QString, QString>> rows = deviceRows().mid(m_firstDeviceRows);
         QList<Place> sent;
-        for (int index = 0; index < SingleAlarms; ++index)
+        for (int index = 0; index < size.singleAlarms; ++index)
             sent.append(singlePlace(index));
-        for (int index = 0; index < BurstAlarms; ++index)
+        for (int index = 0; index < size.burstAlarms; ++index)
             sent.append(burstPlace(index));
         QStringList wrong;
         int nWrong = 0;
@@ -372,20 +380,13 @@ private:
 
 int main(int argc, char **argv)
 {
-    if (BenchChecks::isQuick(argc, argv)) {
-        SingleAlarms = 5;
-        RunLogSamples = 1;
-        BurstAlarms = 20;
-    }
-    const int scale = BenchChecks::scale(argc, argv);
-    SingleAlarms *= scale;
-    BurstAlarms *= scale;
+    size = Sizes{BenchRun(argc, argv)};
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     const Figures baseline =
-        bareTransport({alarmFrame(singlePlace(0))}, SingleAlarms);
+        bareTransport({alarmFrame(singlePlace(0))}, size.singleAlarms);
     QList<QByteArray> burstFrames;
-    for (int index = 0; index < BurstAlarms; ++index)
+    for (int index = 0; index < size.burstAlarms; ++index)
         burstFrames << alarmFrame(burstPlace(index));
     const Figures bareBurst = bareTransport(burstFrames, BareBurstRounds);
 
@@ -397,9 +398,9 @@ int main(int argc, char **argv)
     Figures toClient;
     Figures toRunLog;
     bench.singles(toClient, toRunLog);
-    if (toClient.ms.size() < SingleAlarms || toRunLog.ms.size() < RunLogSamples) {
+    if (toClient.ms.size() < size.singleAlarms || toRunLog.ms.size() < size.runLogSamples) {
         std::fprintf(stderr, "only %d of %d single alarms arrived (%d of %d run-log rows):\n%s\n",
-                     int(toClient.ms.size()), SingleAlarms, int(toRunLog.ms.size()), RunLogSamples,
+                     int(toClient.ms.size()), size.singleAlarms, int(toRunLog.ms.size()), size.runLogSamples,
                      qPrintable(bench.diagnostics()));
         return 1;
     }
@@ -411,17 +412,17 @@ int main(int argc, char **argv)
     printLatency("single alarm, frame to client acknowledgement", toClient, baseline);
     std::printf("%-44s p50 target: under %.0f ms\n", "", SingleTargetMs);
     printLatency("single alarm, frame to run-log row", toRunLog, baseline);
-    const QByteArray burstTitle = QStringLiteral("burst of %1 alarms, until the last").arg(BurstAlarms).toUtf8();
+    const QByteArray burstTitle = QStringLiteral("burst of %1 alarms, until the last").arg(size.burstAlarms).toUtf8();
     std::printf("%-44s to client %8.1f ms (target: under %.0f s)   (bare transport of the %d frames at once: p50 "
                 "%.2f ms)\n",
-                burstTitle.constData(), burstToClient, BurstTargetMs / 1000, BurstAlarms, bareBurst.percentile(0.5));
+                burstTitle.constData(), burstToClient, BurstTargetMs / 1000, size.burstAlarms, bareBurst.percentile(0.5));
     std::printf("%-44s to run log %7.1f ms, %.1f ms after the client (target: within %.0f s after: the client's "
                 "5 s write period, wherever the burst falls in it, and %.0f s for the write)\n",
                 "", burstToRunLog, burstToRunLog - burstToClient, RunLogTargetMs / 1000, RunLogWriteMs / 1000);
     std::fflush(stdout);
 
     BenchChecks checks;
-    checks.expectEqual(baseline.ms.size(), SingleAlarms, QStringLiteral("bare single frames through"));
+    checks.expectEqual(baseline.ms.size(), size.singleAlarms, QStringLiteral("bare single frames through"));
     checks.expectEqual(bareBurst.ms.size(), BareBurstRounds, QStringLiteral("bare bursts through"));
     checks.expect(burstToClient >= 0, QStringLiteral("the burst did not reach the client"));
     checks.expect(burstToRunLog >= 0, QStringLiteral("the burst did not reach the run log"));

@@ -20,6 +20,7 @@
 // transaction a controller.  The targets are ratios, the same at every scale.
 
 #include "BenchChecks.h"
+#include "BenchRun.h"
 #include "CConfig.h"
 #include "QProject.h"
 
@@ -36,12 +37,19 @@
 
 namespace {
 
-// Set by main: the full run or the quick one; the controllers by the scale.
-int controllers = 1;
-int loops = 8;
-int devicesPerLoop = 242;
-int formulas = 500;
-int rounds = 7;
+// The inputs: the full run's, then the quick run's.
+struct Sizes
+{
+    BenchRun run;
+    // The project's controllers the file is imported into, one after the other.
+    int controllers = run.scaled(1, 1);
+    int loops = run.fixed(8, 2);
+    int devicesPerLoop = run.fixed(242, 20);
+    int formulas = run.fixed(500, 20);
+    int rounds = run.fixed(7, 1);
+};
+// Set by main from its command line.
+Sizes size;
 
 // The panels beside the loop boards: a line-key panel (its devices are the
 // loop of its number, type 1) and a hand-key panel (its keys).
@@ -70,7 +78,7 @@ QList<PanelRow> plannedPanelRows()
 {
     QList<PanelRow> rows;
     for (int slot = 1; slot <= kSlots; ++slot)
-        rows.append({slot, 6, slot <= loops ? 0 : 99});
+        rows.append({slot, 6, slot <= size.loops ? 0 : 99});
     rows.append({kLineKeyPanel, 11, 0});
     rows.append({kHandKeyPanel, 4, 0});
     return rows;
@@ -123,7 +131,7 @@ void writePanelDatabase(const QString &path)
         exec(query, QStringLiteral("create table FormulaOutItems (id integer, FormulaId integer, DevType integer, State integer, Zone0 text, "
                                    "DevNum0 text, Zone1 text, DevNum1 text, DelayTime integer, Sequence integer, Step integer, Neighbor boolean)"));
         db.transaction();
-        for (int board = 1; board <= loops; board += 2)
+        for (int board = 1; board <= size.loops; board += 2)
             exec(query, QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (%1, 7, '1')").arg(board));
         exec(query, QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (%1, 12, 'lines')").arg(kLineKeyPanel));
         exec(query, QStringLiteral("insert into PanelInfo (PanelNo, PanelType, PanelName) values (%1, 4, 'keys')").arg(kHandKeyPanel));
@@ -137,14 +145,14 @@ void writePanelDatabase(const QString &path)
             query.addBindValue(QStringLiteral("设备%1-%2").arg(loop).arg(device));
             query.exec();
         };
-        for (int loop = 1; loop <= loops; ++loop) {
-            for (int device = 1; device <= devicesPerLoop; ++device)
+        for (int loop = 1; loop <= size.loops; ++loop) {
+            for (int device = 1; device <= size.devicesPerLoop; ++device)
                 addDevice(loop, device, 0);
         }
         for (int device = 1; device <= kLineKeyDevices; ++device)
             addDevice(kLineKeyPanel, device, 1);
         for (int device = 1; device <= kStrayDevices; ++device)
-            addDevice(loops + 3, device, 0);
+            addDevice(size.loops + 3, device, 0);
         query.prepare(QStringLiteral("insert into KeyInfo values (?, ?, ?, '000002', ?, ?, '000003', ?, 31, '31-Sounder', ?, 0, ?)"));
         for (int key = 1; key <= kKeys; ++key) {
             query.addBindValue(kHandKeyPanel);
@@ -157,7 +165,7 @@ void writePanelDatabase(const QString &path)
             query.addBindValue(key % 4);
             query.exec();
         }
-        for (int f = 1; f <= formulas; ++f) {
+        for (int f = 1; f <= size.formulas; ++f) {
             exec(query, QStringLiteral("insert into FormulaInfo values (%1, 1, 1, 'formula', 1)").arg(f));
             exec(query, QStringLiteral("insert into FormulaInItems values (%1, %1, 23, 1, '000001', '01', '000001', '02', 0, 1, 0)").arg(f));
             exec(query, QStringLiteral("insert into FormulaOutItems values (%1, %1, 31, 1, '000002', '01', '', '', 5, 1, 0, 0)").arg(f));
@@ -175,7 +183,7 @@ QStringList projectRows(const QSqlDatabase &db)
     QSqlQuery query(db);
     for (const QString &statement : kCompared) {
         QStringList rows;
-        for (int controller = 1; controller <= controllers; ++controller) {
+        for (int controller = 1; controller <= size.controllers; ++controller) {
             query.setForwardOnly(true);
             if (!query.exec(statement.arg(controller)))
                 rows << QStringLiteral("cannot read: ") + statement.arg(controller);
@@ -241,7 +249,7 @@ void bareCopy(QSqlDatabase &db, QSqlQuery &query, int controller)
                                "select %1, LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
                                "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from panel.DeviceInfo where ")
                     .arg(c)
-                    + kCopiedDevices.arg(loops).arg(kLineKeyPanel));
+                    + kCopiedDevices.arg(size.loops).arg(kLineKeyPanel));
     exec(query, QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, "
                                "DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, "
                                "LightColor) select %1, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, DeviceNumber, "
@@ -264,7 +272,7 @@ double bareCopyMs(const QString &panel, const QString &project, QStringList *row
         QSqlDatabase db = openBare(project);
         QSqlQuery query(db);
         exec(query, QStringLiteral("attach database '%1' as panel").arg(panel));
-        for (int controller = 1; controller <= controllers; ++controller)
+        for (int controller = 1; controller <= size.controllers; ++controller)
             bareCopy(db, query, controller);
         exec(query, QStringLiteral("detach database panel"));
     }
@@ -313,7 +321,7 @@ void barePrepared(const QSqlDatabase &source, QSqlDatabase &db, int controller)
                                   "values (%1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)").arg(c));
     copyRows(source, QStringLiteral("select LoopId, DevOneCode, ZoneNo, ZoneLocalNo, DeviceType, PASProperty, Description, "
                                     "PanelNo, type, IsOnline, Config1, Config2, Config3, Config4 from DeviceInfo where ")
-                         + kCopiedDevices.arg(loops).arg(kLineKeyPanel),
+                         + kCopiedDevices.arg(size.loops).arg(kLineKeyPanel),
              insert, 0);
     insert.prepare(QStringLiteral("insert into KeyInfo (ControllerID, PanelNo, KeyNo, KeyType, ZoneNo, KeyEventType, "
                                   "DeviceNumber, EndZoneNo, EndDeviceNumber, DeviceType, DeviceTypeName, Description, Type, "
@@ -343,7 +351,7 @@ double barePreparedMs(const QString &panel, const QString &project, QStringList 
         source.setDatabaseName(panel);
         source.open();
         QSqlDatabase db = openBare(project);
-        for (int controller = 1; controller <= controllers; ++controller)
+        for (int controller = 1; controller <= size.controllers; ++controller)
             barePrepared(source, db, controller);
         source.close();
     }
@@ -357,13 +365,7 @@ double barePreparedMs(const QString &panel, const QString &project, QStringList 
 
 int main(int argc, char **argv)
 {
-    if (BenchChecks::isQuick(argc, argv)) {
-        loops = 2;
-        devicesPerLoop = 20;
-        formulas = 20;
-        rounds = 1;
-    }
-    controllers = BenchChecks::scale(argc, argv);
+    size = Sizes{BenchRun(argc, argv)};
     QApplication app(argc, argv);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false"));
     QTemporaryDir dir;
@@ -390,15 +392,15 @@ int main(int argc, char **argv)
     QProject project(dir.filePath(QStringLiteral("project/project.prj")));
     {
         QSqlQuery query;
-        for (int controller = 1; controller <= controllers; ++controller)
+        for (int controller = 1; controller <= size.controllers; ++controller)
             query.exec(QStringLiteral("insert into ControllerInfo (ControllerID, ControllerName) values (%1, 'a%1')")
                            .arg(controller));
         query.exec(QStringLiteral("pragma synchronous=off"));
     }
-    for (int round = 0; round < rounds; ++round) {
+    for (int round = 0; round < size.rounds; ++round) {
         QElapsedTimer timer;
         timer.start();
-        for (int controller = 1; controller <= controllers; ++controller)
+        for (int controller = 1; controller <= size.controllers; ++controller)
             imported = project.importPanelController(controller) && imported;
         import = qMin(import, double(timer.nsecsElapsed()) / 1e6);
         if (round == 0)
@@ -412,7 +414,7 @@ int main(int argc, char **argv)
     const char *build = "NOT optimised (figures inflated)";
 #endif
     std::printf("panel database import, %d loops x %d devices, %d formulas, into %d controller(s) (%s build, best of %d)%s\n",
-                loops, devicesPerLoop, formulas, controllers, build, rounds, imported ? "" : " - IMPORT FAILED");
+                size.loops, size.devicesPerLoop, size.formulas, size.controllers, build, size.rounds, imported ? "" : " - IMPORT FAILED");
     std::printf("  QProject::importPanelController:             %8.2f ms\n", import);
     std::printf("  bare prepared inserts, one transaction:      %8.2f ms   ratio %.2fx (target within 1.5x)\n",
                 prepared, import / prepared);
@@ -422,10 +424,10 @@ int main(int argc, char **argv)
     BenchChecks checks;
     checks.expect(imported, QStringLiteral("the import failed"));
     const QStringList &names = kTables;
-    const QList<int> expectedRows{int(plannedPanelRows().size()), loops * devicesPerLoop + kLineKeyDevices, kKeys,
-                                  formulas, formulas, formulas};
+    const QList<int> expectedRows{int(plannedPanelRows().size()), size.loops * size.devicesPerLoop + kLineKeyDevices, kKeys,
+                                  size.formulas, size.formulas, size.formulas};
     for (int table = 0; table < names.size(); ++table) {
-        checks.expectEqual(importedRows.value(table).count(QLatin1Char('\n')) + 1, controllers * expectedRows.at(table),
+        checks.expectEqual(importedRows.value(table).count(QLatin1Char('\n')) + 1, size.controllers * expectedRows.at(table),
                            QStringLiteral("%1 rows imported").arg(names.at(table)));
         checks.expect(importedRows.value(table) == preparedRows.value(table),
                       QStringLiteral("%1: the import's rows differ from the prepared baseline's").arg(names.at(table)));

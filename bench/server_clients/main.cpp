@@ -41,6 +41,7 @@
 // does, in the settings' Limits/MaxClients, and says so.
 
 #include "BenchChecks.h"
+#include "BenchRun.h"
 #include "BenchTiming.h"
 #include "CClient.h"
 #include "CClientListener.h"
@@ -69,13 +70,21 @@
 
 namespace {
 const int kControllers = 8;
-// Set by main: the full run or the quick one, and the scale.
-int kClients = 20;
-int kEvents = 4000;
-int kBurstMs = 5000;
-int kBatches = 100;
-int kWatchMs = 30000;
-int kRepeats = 20;
+// The inputs: the full run's, then the quick run's.
+struct Sizes
+{
+    BenchRun run;
+    // The logged-in clients, each with an account of its own.
+    const int clients = run.scaled(20, 20);
+    // The burst's events, sent in batches over its time.
+    const int events = run.fixed(4000, 400);
+    const int burstMs = run.fixed(5000, 1000);
+    const int batches = run.fixed(100, 20);
+    // How long the clients' paced events are watched.
+    const int watchMs = run.fixed(30000, 3000);
+    // Fire alarms timed on the idle server, and datagrams on bare loopback.
+    const int repeats = run.fixed(20, 5);
+};
 const quint8 kFireCode = 3;
 const quint8 kFaultCode = 7;
 // A controller's wait for an acknowledgement before it sends again; the
@@ -270,7 +279,7 @@ struct Server
     QList<CFakeUdpController *> controllers;
     QList<CFakeMonitorClient *> clients;
 
-    bool start()
+    bool start(int operators)
     {
         // The bench's fire alarm arrives as a device message.
         EventCatalogEntry fire = eventCatalog->byCode.value(1);
@@ -311,7 +320,7 @@ struct Server
             });
             clientSessions.insert(client->sessionKey(), client);
         });
-        for (int i = 0; i < kClients; ++i) {
+        for (int i = 0; i < operators; ++i) {
             auto *account = new ClientAccount;
             account->m_strUserName = QStringLiteral("user%1").arg(i);
             account->m_strPassword = QStringLiteral("pw");
@@ -346,12 +355,12 @@ struct Server
 };
 
 // Datagram to the first client's "NewEvent", on an otherwise idle server.
-QList<double> fireAlarmLatencies(Server &server, int &arrived)
+QList<double> fireAlarmLatencies(Server &server, int repeats, int &arrived)
 {
     QList<double> latencies;
     arrived = 0;
     CFakeMonitorClient *client = server.clients.first();
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < repeats; ++i) {
         const int before = client->messages().size();
         QElapsedTimer timer;
         timer.start();
@@ -421,14 +430,14 @@ HeldCommit acknowledgementsAgainstCommits(Server &server, int holdMs)
     return held;
 }
 
-double udpRoundTripMs()
+double udpRoundTripMs(int repeats)
 {
     CFakeUdpController a, b;
     a.bind();
     b.bind();
     a.setServerPort(b.port());
     QList<double> times;
-    for (int i = 0; i < kRepeats; ++i) {
+    for (int i = 0; i < repeats; ++i) {
         QElapsedTimer timer;
         timer.start();
         a.sendDatagram("ping");
@@ -441,20 +450,13 @@ double udpRoundTripMs()
 
 int main(int argc, char **argv)
 {
-    if (BenchChecks::isQuick(argc, argv)) {
-        kEvents = 400;
-        kBurstMs = 1000;
-        kBatches = 20;
-        kWatchMs = 3000;
-        kRepeats = 5;
-    }
-    kClients *= BenchChecks::scale(argc, argv);
+    const Sizes size{BenchRun(argc, argv)};
     QCoreApplication app(argc, argv);
     // The held commit of the last part makes the log and its gate warn.
     BenchChecks::printWarningsExcept({QStringLiteral("Event catalogue"), QStringLiteral("database is locked"),
                                       QStringLiteral("commit failed")});
     Server server;
-    Arrivals arrivals(kClients);
+    Arrivals arrivals(size.clients);
     QElapsedTimer burst;
     burst.start();
     // Ahead of the clients' own connections: the router's sends are timed
@@ -463,19 +465,17 @@ int main(int argc, char **argv)
         arrivals.routed(data, BenchTiming::elapsedMs(burst));
     });
     // More operators than the listener's usual cap: raised as a site raises it.
-    const bool capRaised = kClients > CClientListener::kDefaultMaxClients;
+    const bool capRaised = size.clients > CClientListener::kDefaultMaxClients;
     if (capRaised) {
         QSettings settings(CServerSettings(server.fixture.folder()).configPath(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Limits/MaxClients"), kClients);
+        settings.setValue(QStringLiteral("Limits/MaxClients"), size.clients);
     }
-    if (!server.start()) {
-        std::fprintf(stderr, "set-up failed\n");
-        return 1;
-    }
+    if (!server.start(size.clients))
+        return BenchRun::setUpFailed(QStringLiteral("the controllers, the client listener or the clients' logins"));
     if (capRaised)
         std::printf("clients: %d operators, past the listener's usual cap of %d: Limits/MaxClients raised to %d in "
                     "the settings, as a site does\n",
-                    kClients, CClientListener::kDefaultMaxClients, server.clientPort.maxClients());
+                    size.clients, CClientListener::kDefaultMaxClients, server.clientPort.maxClients());
     // Every client beats as the monitoring client does, every 5 s: the
     // server drops a client silent for four of its heartbeats, and the run
     // lasts longer than that.
@@ -486,7 +486,7 @@ int main(int argc, char **argv)
     });
     beats.start(5000);
     int latencyArrived = 0;
-    const QList<double> latencies = fireAlarmLatencies(server, latencyArrived);
+    const QList<double> latencies = fireAlarmLatencies(server, size.repeats, latencyArrived);
     for (CFakeMonitorClient *client : qAsConst(server.clients))
         client->clear();
     const quint16 serverPort = server.manager.udpPort()->localPort();
@@ -500,11 +500,11 @@ int main(int argc, char **argv)
         BenchTiming::waitUntil([&] {
             arrivals.scan(server.clients, BenchTiming::elapsedMs(burst));
             return burst.elapsed() >= ms;
-        }, kWatchMs);
+        }, size.watchMs);
     };
     int sent = 0;
-    for (int batch = 0; batch < kBatches; ++batch) {
-        for (int i = 0; i < kEvents / kBatches; ++i, ++sent) {
+    for (int batch = 0; batch < size.batches; ++batch) {
+        for (int i = 0; i < size.events / size.batches; ++i, ++sent) {
             const bool fire = sent % 10 == 0;
             if (fire)
                 arrivals.fireSent(sent, BenchTiming::elapsedMs(burst));
@@ -513,19 +513,19 @@ int main(int argc, char **argv)
             sendDeviceMessage(server.controllers.at(sent % kControllers), quint8(sent % kControllers + 1),
                               fire ? kFireCode : kFaultCode, sent);
         }
-        runUntil((batch + 1) * kBurstMs / kBatches);
+        runUntil((batch + 1) * size.burstMs / size.batches);
     }
     const qint64 burstMs = burst.elapsed();
     BenchTiming::waitUntil([&] {
         arrivals.scan(server.clients, BenchTiming::elapsedMs(burst));
         return server.unacknowledged() == 0;
-    }, kWatchMs);
+    }, size.watchMs);
     const int unacknowledged = server.unacknowledged();
     const double acknowledgedMs = BenchTiming::elapsedMs(burst);
     const int resends = server.resends() - resendsBefore;
     const qint64 dropsAfter = kernelDrops(serverPort);
     const qint64 drops = dropsBefore < 0 || dropsAfter < 0 ? -1 : dropsAfter - dropsBefore;
-    runUntil(qMax(burst.elapsed(), burstMs + qMin(2000, kWatchMs / 3)));
+    runUntil(qMax(burst.elapsed(), burstMs + qMin(2000, size.watchMs / 3)));
     // Every datagram the server read has its row: the controllers' resends
     // of messages taken are copies, those the kernel dropped none.  A resend
     // still on its way as the last acknowledgement came is written after the
@@ -545,7 +545,7 @@ int main(int argc, char **argv)
         droppedInAll = kernelDrops(serverPort);
         return rows.copies >= resentInAll - qMax<qint64>(0, droppedInAll);
     }, 2000);
-    runUntil(kWatchMs);
+    runUntil(size.watchMs);
     // The router sends a backlog in batches: what it sent by the last look
     // may still be on its way to the clients.
     const auto caughtUp = [&] {
@@ -563,7 +563,7 @@ int main(int argc, char **argv)
     // Taken now: the figures printed below run the event loop (the loopback
     // baseline), and the router goes on draining its backlog meanwhile.
     const int routedAtLook = int(arrivals.othersRouted.size());
-    int least = kEvents, most = 0;
+    int least = size.events, most = 0;
     for (const QList<double> &times : qAsConst(arrivals.others)) {
         least = qMin(least, int(times.size()));
         most = qMax(most, int(times.size()));
@@ -574,7 +574,7 @@ int main(int argc, char **argv)
     std::printf("%s\n", BenchTiming::buildKind());
     std::printf("burst: %d events (%d fire alarms) from %d controllers in %lld ms\n", sent, fires, kControllers,
                 burstMs);
-    const int logged = sent + kRepeats;
+    const int logged = sent + size.repeats;
     // Each acknowledgement waits for the commit of its event's syslog row.
     if (unacknowledged == 0)
         std::printf("controllers: every message acknowledged %.0f ms after the burst began, %.0f per second   "
@@ -591,24 +591,24 @@ int main(int argc, char **argv)
                 droppedInAll);
     std::printf("fire alarms: all %d at all %d clients %.0f ms after the burst began   baseline: the controllers sent "
                 "the last at %.0f ms   (target within %.0f s)\n",
-                fires, kClients, arrivals.allFiresMs, arrivals.lastFireSentMs, kAllFiresTargetMs / 1000);
+                fires, size.clients, arrivals.allFiresMs, arrivals.lastFireSentMs, kAllFiresTargetMs / 1000);
     std::printf("fire alarms: each reached every client within %.1f ms of its datagram (the link hands the event on "
                 "after its 100 ms pause); %d missing, %d duplicates\n",
                 arrivals.slowestFireMs, arrivals.missingFires(), arrivals.duplicates);
     std::printf("other events, paced: the router sent %d in the first %d s, one per %.1f ms, closest two %.1f ms "
                 "apart   baseline: the pacing, a tick every 100 ms spreading the backlog over %d ticks (all %d "
                 "within about %.1f s of their coming)\n",
-                routedAtLook, kWatchMs / 1000, Arrivals::meanSpacingMs(arrivals.othersRouted),
+                routedAtLook, size.watchMs / 1000, Arrivals::meanSpacingMs(arrivals.othersRouted),
                 Arrivals::closestMs(arrivals.othersRouted), CClientPacer::kDrainTicks, sent - fires,
                 CClientPacer::kDrainTicks * 100 / 1000.0);
     std::printf("other events, paced: %d to %d per client\n", least, most);
     std::printf("fire alarm latency on an idle server, datagram to client: p50 %.1f ms, p99 %.1f ms (%d repeats)   "
                 "baseline loopback UDP datagram: %.3f ms\n",
-                percentile(latencies, 0.5), percentile(latencies, 0.99), kRepeats, udpRoundTripMs());
+                percentile(latencies, 0.5), percentile(latencies, 0.99), size.repeats, udpRoundTripMs(size.repeats));
     std::printf("peak memory: %ld MiB\n", usage.ru_maxrss / 1024);
 
     BenchChecks checks;
-    checks.expectEqual(sent, kEvents, QStringLiteral("events sent"));
+    checks.expectEqual(sent, size.events, QStringLiteral("events sent"));
     checks.expectEqual(unacknowledged, 0, QStringLiteral("messages the controllers still await acknowledgements for"));
     checks.expectEqual(rows.taken, logged, QStringLiteral("syslog rows, copies left out, against events sent"));
     // A heartbeat the kernel dropped leaves no row to miss: only the copies
@@ -626,7 +626,7 @@ int main(int argc, char **argv)
     checks.expect(least >= routedAtLook - 1 && most <= routedAtLook,
                   QStringLiteral("other events per client %1 to %2, the router sent %3")
                       .arg(least).arg(most).arg(routedAtLook));
-    checks.expectEqual(latencyArrived, kRepeats, QStringLiteral("idle-server fire alarms that arrived"));
+    checks.expectEqual(latencyArrived, size.repeats, QStringLiteral("idle-server fire alarms that arrived"));
     // Last, once the burst's figures are taken: the messages sent while no
     // commit can end.
     const int holdMs = 700;

@@ -18,12 +18,15 @@
 // client was told no change older than its list: no occurrence of a state
 // not active at its login nor raised since, no end of a state not ended
 // since (the list holds what those changes left).  A full run also fails
-// when the
-// whole picture takes longer than its 5 s target.
+// when the whole picture takes longer than its 5 s target, less the time
+// the bench's thread (the server's and the clients') waited for a core
+// other programs held: that wait is the shared machine's load, printed
+// beside it, and flipped the verdict from one run to the next.
 // --quick: 1,000 events.  --scale N: N times the events, fire alarms and
 // changes before the login.
 
 #include "BenchChecks.h"
+#include "BenchRun.h"
 #include "BenchTiming.h"
 #include "CClient.h"
 #include "CClientProtocol.h"
@@ -43,13 +46,19 @@
 #include <cstdio>
 
 namespace {
-int kEvents = 10000;
-int kFires = 500;
-// Fed while the late client's list goes out, 20 ms apart.
-int kLiveSteps = 40;
-// Faults of devices of their own raised and ended, and faults of the list
-// ended, right before the late login.
-int kChangesBeforeLogin = 20;
+// The inputs: the full run's, then the quick run's.
+struct Sizes
+{
+    BenchRun run;
+    // Active at the late login, the fire alarms among them.
+    const int events = run.scaled(10000, 1000);
+    const int fires = run.scaled(500, 50);
+    // Fed while the late client's list goes out, 20 ms apart.
+    const int liveSteps = run.fixed(40, 10);
+    // Faults of devices of their own raised and ended, and faults of the
+    // list ended, right before the late login.
+    const int changesBeforeLogin = run.scaled(20, 10);
+};
 const int kPatienceMs = 120000;
 // Once the list is closed only the live changes of its time may still be on
 // their way (the router paces the ends of faults); anything later is missing.
@@ -200,11 +209,15 @@ struct Server
     }
 };
 
+// Each client beats as the monitoring client does: on a loaded machine the
+// run can last longer than the server lets a silent client stay (four of its
+// heartbeats), and a client it dropped would miss the rest of the run.
 bool loginClient(CFakeMonitorClient &client, quint16 port, const QString &user)
 {
     if (!client.connectTo(port))
         return false;
     client.login(user, QStringLiteral("pw"));
+    client.keepBeating();
     return true;
 }
 
@@ -255,23 +268,12 @@ double liveFireMs(Server &server, CFakeMonitorClient &client, const QString &dev
 
 int main(int argc, char **argv)
 {
-    if (BenchChecks::isQuick(argc, argv)) {
-        kEvents = 1000;
-        kFires = 50;
-        kLiveSteps = 10;
-        kChangesBeforeLogin = 10;
-    }
-    const int scale = BenchChecks::scale(argc, argv);
-    kEvents *= scale;
-    kFires *= scale;
-    kChangesBeforeLogin *= scale;
+    const Sizes size{BenchRun(argc, argv)};
     QCoreApplication app(argc, argv);
     BenchChecks::printWarningsExcept(QStringLiteral("System log closes"));
     Server server;
-    if (!server.start()) {
-        std::fprintf(stderr, "set-up failed\n");
-        return 1;
-    }
+    if (!server.start())
+        return BenchRun::setUpFailed(QStringLiteral("the server's client port or its database"));
     BenchChecks checks;
     const quint16 port = server.clientPort.serverPort();
     CFakeMonitorClient duty;
@@ -291,20 +293,20 @@ int main(int argc, char **argv)
     QSet<State> expected;
     for (int i = 0; i < 10; ++i)
         expected.insert({kFireNumber, QStringLiteral("I%1").arg(i)});
-    for (int i = 0; i < kFires; ++i) {
+    for (int i = 0; i < size.fires; ++i) {
         server.feed(kFireCode, 1, fireDevice(i));
         expected.insert({kFireNumber, fireDevice(i)});
     }
     // As many faults more as end right before the login: the login finds
-    // kEvents active.
-    const int faults = kEvents - int(expected.size()) + kChangesBeforeLogin;
+    // as many events active as its size says.
+    const int faults = size.events - int(expected.size()) + size.changesBeforeLogin;
     for (int i = 0; i < faults; ++i) {
         server.feed(kFaultCode, 1, faultDevice(i));
         expected.insert({kFaultNumber, faultDevice(i)});
     }
     // Right before the login, changes the pacing still holds when it comes:
     // faults that come and end, and faults of the list that end.
-    for (int i = 0; i < kChangesBeforeLogin; ++i) {
+    for (int i = 0; i < size.changesBeforeLogin; ++i) {
         server.feed(kFaultCode, 1, passingFaultDevice(i));
         server.feed(kFaultEndCode, 2, passingFaultDevice(i));
         server.feed(kFaultEndCode, 2, faultDevice(i));
@@ -321,16 +323,17 @@ int main(int argc, char **argv)
     lateView.sinceLogin = &sinceLogin;
     QElapsedTimer login;
     login.start();
+    const BenchTiming::ThreadCoreTimes coreBefore = BenchTiming::threadCoreTimes();
     if (!loginClient(late, port, QStringLiteral("late")))
         return 1;
     double lastFireMs = -1;
     const auto watchLate = [&] {
         lateView.scan(late);
-        if (lastFireMs < 0 && lateView.firesHeld() >= kFires + 10)
+        if (lastFireMs < 0 && lateView.firesHeld() >= size.fires + 10)
             lastFireMs = BenchTiming::elapsedMs(login);
     };
     QList<double> busyFires;
-    for (int step = 0; step < kLiveSteps; ++step) {
+    for (int step = 0; step < size.liveSteps; ++step) {
         watchLate();
         if (step % 2 == 0) {
             const QString device = QStringLiteral("L%1").arg(step);
@@ -355,6 +358,10 @@ int main(int argc, char **argv)
         return lateView.held == expected;
     }, kSettleMs);
     const double lateMs = BenchTiming::elapsedMs(login);
+    // The server and both clients run on this thread: what it waited for a
+    // core other programs held is the machine's load, not the server's work.
+    const BenchTiming::ThreadCoreTimes core = BenchTiming::threadCoreTimes().since(coreBefore);
+    const double ownCoreMs = lateMs - qMax(0.0, core.waitingMs);
     lateView.scan(late);
 
     // The baseline: the messages of the late client's list, on a plain socket.
@@ -371,14 +378,17 @@ int main(int argc, char **argv)
     std::printf("late login with %d active events (%d fire alarms): holds every one %.0f ms after its login, the "
                 "fire alarms after %.0f ms   baseline: the same %d messages on a plain loopback socket %.0f ms; the "
                 "list paced at one per 100 ms would take %d s   (target within %.0f s)\n",
-                active, kFires + 10, lateMs, lastFireMs, int(documents.size()), plainMs, active / 10,
+                active, size.fires + 10, lateMs, lastFireMs, int(documents.size()), plainMs, active / 10,
                 kGoalMs / 1000);
+    std::printf("the bench's thread (server and clients) meanwhile: %.0f ms on a core, %.0f ms waiting for one "
+                "other programs held: %.0f ms with a core of its own (judged by the target; machine load %s)\n",
+                core.onCoreMs, core.waitingMs, ownCoreMs, qPrintable(BenchRun::machineLoad()));
     // Not the cost of one more event: the whole time holds a floor of its
     // own (the live feed's steps 20 ms apart, the pacing of the faults'
     // ends); the growth between --scale runs gives that cost.
     std::printf("whole time over the active events: %.3f ms each at the late client, the live feed's %d steps of "
                 "20 ms and the pacing included   baseline plain socket: %.3f ms each   (%.1fx)\n",
-                lateMs / active, kLiveSteps, plainMs / active, plainMs > 0 ? lateMs / plainMs : 0.0);
+                lateMs / active, size.liveSteps, plainMs / active, plainMs > 0 ? lateMs / plainMs : 0.0);
     std::printf("live fire alarms at the client logged in all along during the late list: p50 %.1f ms, max %.1f ms   "
                 "baseline on the idle server: p50 %.1f ms, max %.1f ms\n",
                 BenchTiming::percentile(busyFires, 0.5), BenchTiming::percentile(busyFires, 1.0),
@@ -398,7 +408,8 @@ int main(int argc, char **argv)
                                        "(%4 missing: %5; %6 extra: %7)")
                             .arg(kSettleMs).arg(lateView.held.size()).arg(expected.size())
                             .arg(missing.size()).arg(sample(missing)).arg(extra.size()).arg(sample(extra)));
-    checks.expectAtMost(lateMs / 1000, kGoalMs / 1000, QStringLiteral("late login: seconds until the whole picture"));
+    checks.expectAtMost(ownCoreMs / 1000, kGoalMs / 1000,
+                        QStringLiteral("late login: seconds until the whole picture with a core of its own"));
     checks.expectEqual(lateView.twice, 0, QStringLiteral("events the late client was told twice"));
     checks.expect(sinceLogin.older == 0,
                   QStringLiteral("%1 changes older than its list told the late client after its list opened: %2")

@@ -155,6 +155,7 @@ private:
     int runDialog(QDialog *dialog);
     void setAddDeleteButtons();
     ControllerLinkInfo *currentControllerRecord() const;
+    void chooseControllerRow(int id);
     // The chosen row's record; with none chosen the person is told.
     ControllerLinkInfo *selectedControllerRecord();
     ControllerLinkInfo *controllerRecord(int id) const;

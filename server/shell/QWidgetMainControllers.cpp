@@ -117,6 +117,11 @@ void QWidgetMain::setRowBackground(QTableWidget *table, const QColor &color, int
 
 void QWidgetMain::refreshControlList()
 {
+    // Another link's verdict rebuilds the rows at any moment: the operator's
+    // chosen controller stays chosen, or the button he presses next would
+    // tell him to choose one.
+    const ControllerLinkInfo *chosen = tbControlList->selectedItems().isEmpty() ? nullptr : currentControllerRecord();
+    const int chosenId = chosen ? chosen->m_nControllerId : -1;
     const bool sorting = tbControlList->isSortingEnabled();
     tbControlList->setSortingEnabled(false);
     tbControlList->clearContents();
@@ -148,6 +153,7 @@ void QWidgetMain::refreshControlList()
     tbControlList->resizeColumnToContents(1);
     tbControlList->resizeColumnToContents(2);
     tbControlList->setSortingEnabled(sorting);
+    chooseControllerRow(chosenId);
     m_shownLinkStates.clear();
     for (auto it = m_panelManager->m_hashLinks.cbegin(); it != m_panelManager->m_hashLinks.cend(); ++it)
         m_shownLinkStates.insert(it.key(), int(m_panelManager->linkState(it.key())));
@@ -184,6 +190,17 @@ QColor QWidgetMain::stateColour(CPanelManager::LinkState state)
         return fault;
     default:
         return ServerWindowColours::white;
+    }
+}
+
+void QWidgetMain::chooseControllerRow(int id)
+{
+    for (int row = 0; id >= 0 && row < tbControlList->rowCount(); ++row) {
+        const QTableWidgetItem *item = tbControlList->item(row, 0);
+        if (item && item->text() == QString::number(id)) {
+            tbControlList->selectRow(row);
+            return;
+        }
     }
 }
 

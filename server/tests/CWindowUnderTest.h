@@ -45,7 +45,7 @@ public:
         setup.remotePort = remotePort;
         setup.searchPort = 0;
         setup.clientPort = 0;
-        setup.supervisionMs = 3600000;
+        setup.supervisionMs = supervisionMs;
         setup.passwordGraceMs = passwordGraceMs;
         window.reset(new QWidgetMain(setup));
         window->setDialogRunner([this](QDialog *dialog) { return answer(dialog); });
@@ -53,6 +53,8 @@ public:
     }
 
     int passwordGraceMs = 3600000;
+    // No supervision pass unless a case asks for one.
+    int supervisionMs = 3600000;
 
     int answer(QDialog *dialog)
     {

@@ -19,7 +19,8 @@ if(TARGET server_shell)
         LIBS server_shell server_link_test_support zyn_fake_server_controller)
 endif()
 if(TARGET server_shell)
-    zyn_test(tst_controllerlist SOURCES tst_controllerlist.cpp CWindowUnderTest.h LIBS server_shell)
+    zyn_test(tst_controllerlist SOURCES tst_controllerlist.cpp CWindowUnderTest.h
+        LIBS server_shell zyn_fake_server_controller)
 endif()
 if(TARGET server_shell)
     zyn_test(tst_stoppedcontroller SOURCES tst_stoppedcontroller.cpp CWindowUnderTest.h

@@ -1,4 +1,5 @@
 #include "CAccountFile.h"
+#include "CFakeSerialController.h"
 #include "CPanelManager.h"
 #include "CWindowUnderTest.h"
 #include "LoopbackOrvxSettings.h"
@@ -99,6 +100,46 @@ private slots:
             QCOMPARE(list->item(row, 0)->text(), QString::number(row + 1));
             QCOMPARE(list->item(row, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
         }
+    }
+
+    // Another link's verdict rebuilds the rows while the operator has his
+    // controller chosen: the choice stays, so the 停止 he presses next stops
+    // the controller he chose instead of telling him to choose one.
+    void chosenRowOutlivesAnotherLinksVerdict()
+    {
+        CFakeSerialController heard;
+        CFakeSerialController chosen;
+        QVERIFY(heard.isOpen() && chosen.isOpen());
+        CWindowUnderTest test;
+        storeController(test, 3, "heard", 250, heard.portPath());
+        QVERIFY(test.storeController(4, "chosen", 250, chosen.portPath()));
+        // The rows follow the links at each supervision pass (a pass less
+        // than a second after the last judges nothing).
+        test.supervisionMs = 1100;
+        QWidgetMain &window = test.start();
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.panelManager()->isControllerOpen(3) && window.panelManager()->isControllerOpen(4));
+        QTableWidget *list = test.table("tbControlList");
+        QTRY_COMPARE(list->item(0, 3)->text(), QStringLiteral("启动 (通讯状态未知)"));
+
+        const QRect chosenRow = list->visualItemRect(list->item(1, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, chosenRow.center());
+        QCOMPARE(list->currentRow(), 1);
+        QCOMPARE(test.widget<QPushButton>("btnStartControl")->text(), QStringLiteral("停止"));
+
+        // Controller 3 is heard: its row changes under the operator's choice.
+        heard.sendFrame(5, QByteArray::fromHex("00030001000205180305070809") + QByteArray(40, '\0'));
+        QTRY_COMPARE_WITH_TIMEOUT(list->item(0, 3)->text(), QStringLiteral("启动"), 15000);
+        QVERIFY(!list->selectedItems().isEmpty());
+        QCOMPARE(list->item(list->currentRow(), 0)->text(), QStringLiteral("4"));
+
+        test.password = QStringLiteral("qzw");
+        QTest::mouseClick(test.widget<QPushButton>("btnStartControl"), Qt::LeftButton);
+        QVERIFY2(!test.boxes.texts().contains(QStringLiteral("请先在列表中选择一个控制器!")),
+                 qPrintable(test.boxes.texts().join('|')));
+        QVERIFY(!window.panelManager()->isControllerOpen(4));
+        QVERIFY(window.panelManager()->isControllerOpen(3));
     }
 
     // A serial row whose port cannot be used is mended in the dialog and

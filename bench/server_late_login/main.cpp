@@ -60,6 +60,8 @@ struct Sizes
     const int changesBeforeLogin = run.scaled(20, 10);
 };
 const int kPatienceMs = 120000;
+// The active events fed between two turns of the event loop.
+const int kEventsATurn = 500;
 // Once the list is closed only the live changes of its time may still be on
 // their way (the router paces the ends of faults); anything later is missing.
 const int kSettleMs = 5000;
@@ -207,6 +209,19 @@ struct Server
     {
         router.handleEvent(CServerFixture::variant(code, property, device));
     }
+
+    // The events that are active at the late login come as a server hears
+    // them, its event loop running between them: the client logged in all
+    // along reads them on this thread, and a server fed tens of thousands
+    // at once with no turn of the loop queued more than it lets a client
+    // leave unread and dropped that client, which a loaded machine made
+    // likelier by stretching the router's pacing over the feed.
+    void feedAsHeard(qint32 code, qint32 property, const QString &device, int index)
+    {
+        feed(code, property, device);
+        if (index % kEventsATurn == kEventsATurn - 1)
+            QCoreApplication::processEvents();
+    }
 };
 
 // Each client beats as the monitoring client does: on a loaded machine the
@@ -294,14 +309,14 @@ int main(int argc, char **argv)
     for (int i = 0; i < 10; ++i)
         expected.insert({kFireNumber, QStringLiteral("I%1").arg(i)});
     for (int i = 0; i < size.fires; ++i) {
-        server.feed(kFireCode, 1, fireDevice(i));
+        server.feedAsHeard(kFireCode, 1, fireDevice(i), i);
         expected.insert({kFireNumber, fireDevice(i)});
     }
     // As many faults more as end right before the login: the login finds
     // as many events active as its size says.
     const int faults = size.events - int(expected.size()) + size.changesBeforeLogin;
     for (int i = 0; i < faults; ++i) {
-        server.feed(kFaultCode, 1, faultDevice(i));
+        server.feedAsHeard(kFaultCode, 1, faultDevice(i), i);
         expected.insert({kFaultNumber, faultDevice(i)});
     }
     // Right before the login, changes the pacing still holds when it comes:

@@ -270,7 +270,8 @@ CLoginListTurns::Step CClient::sendListBatch()
     }
     if (!listPageMayGo())
         return CLoginListTurns::Step::Waited;
-    if (m_pSocket && m_listHold.holds(*m_pSocket))
+    // The list's fires are not held: the other events wait for them.
+    if (m_pSocket && !m_loginList.tellsFires() && m_listHold.holds(*m_pSocket))
         return CLoginListTurns::Step::Held;
     if (!sendListPage(m_loginList.takeBatch(m_timing.eventsPerReplayTick)))
         return CLoginListTurns::Step::Done;

@@ -12,7 +12,9 @@ class QTcpSocket;
 // slower than the list goes would find a fire behind megabytes of list.
 // So the next page waits while the client has more than a bound unread: a
 // live event queued meanwhile goes straight to the system, ahead of the
-// pages not yet made.
+// pages not yet made.  The list's fires are told first and not held: the
+// client's other events wait for them (CClientWriter), and would pile up
+// in its outbox while they waited for its reading.
 //
 // The server learns of the client's reading only from what its system
 // tells (CPeerUnread).  While the client's system acknowledges what it is

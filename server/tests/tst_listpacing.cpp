@@ -191,8 +191,8 @@ void TestListPacing::drain()
 }
 
 // The station logs in to a long list (fires first, then faults) and reads
-// nothing: the server hands it pages until it has the bound unread and
-// holds the rest, but for a page that goes now and then to learn whether
+// nothing: the server hands it the list's fires, then pages until it has
+// the bound unread, and holds the rest, but for a page that goes now and then to learn whether
 // the station read meanwhile.  A fire is heard; once the station reads, the
 // fire comes behind no more than that, not behind all its receive buffer
 // could take; and the list comes whole, in its order, once, though the
@@ -229,17 +229,21 @@ void TestListPacing::fireGoesAheadOfThePagesAStationHasNotTaken()
     const qint64 pagesAsking = sinceLogin.elapsed() / timing.listHold.quietMs + 1;
     QVERIFY(station.readUntil([&] { return station.has(isLiveFire) && station.has(isListEnd); }));
     qint64 ahead = 0;
+    qint64 listedFires = 0;
     int largest = 0;
     for (const auto &item : qAsConst(station.read)) {
         if (isLiveFire(item.first))
             break;
         ahead += item.second;
         largest = qMax(largest, item.second);
+        if (memberNumber(item.first, "g") == 1)
+            listedFires += item.second;
     }
-    // Qt's buffer of the station, the bound, and the pages the window did
-    // not tell yet: a new connection's window still grows while it fills,
-    // and tells the unread bytes short of what they cost the station.
-    const qint64 mostAhead = 4096 + 2 * timing.listHold.unreadBytes
+    // The list's fires, told first and never held; Qt's buffer of the
+    // station, the bound, and the pages the window did not tell yet: a new
+    // connection's window still grows while it fills, and tells the unread
+    // bytes short of what they cost the station.
+    const qint64 mostAhead = listedFires + 4096 + 2 * timing.listHold.unreadBytes
                              + (3 + pagesAsking) * qint64(timing.eventsPerReplayTick) * largest;
     qInfo("%lld bytes read ahead of the fire, at most %lld expected (the station's receive buffer %d)",
           static_cast<long long>(ahead), static_cast<long long>(mostAhead), station.receiveBuffer());

@@ -2,10 +2,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 
 #include <algorithm>
@@ -90,6 +92,22 @@ inline ThreadCoreTimes threadCoreTimes()
 inline ThreadCoreTimes threadCoreTimes(qint64 pid, qint64 tid)
 {
     return coreTimesIn(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid).toLocal8Bit().constData());
+}
+
+// Milliseconds the threads of this process have waited for a core so far,
+// all added up: over a piece of work that hands itself from one thread to
+// another (a write the log's own thread commits), what the machine's load
+// added to its wall-clock time, at most.
+inline double processCoreWaitMs()
+{
+    double waiting = 0;
+    const QStringList tasks = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &task : tasks) {
+        const ThreadCoreTimes times =
+            coreTimesIn(QStringLiteral("/proc/self/task/%1/schedstat").arg(task).toLocal8Bit().constData());
+        waiting += std::max(0.0, times.waitingMs);
+    }
+    return waiting;
 }
 
 // The CPU time and the wall-clock time of one piece of work, in ms.

@@ -8,7 +8,9 @@
 // pass alone is printed too: against it alone the serial decoder, a fifth
 // of whose time is the GBK conversion of the text (four times what the UDP
 // decoder's UTF-8 text costs), sat at the 3x mark, and its verdict went
-// either way from run to run on work no decoder can leave out.
+// either way from run to run on work no decoder can leave out.  Each pass
+// is timed in processor time, which a wait for a core does not inflate, and
+// the verdict is the median of each round's own ratio.
 // Checked (the bench fails otherwise): every frame's CRC is valid, and every
 // message is decoded to an event whose panel, loop, address, type, time, text,
 // device codes, event code and property (and on the UDP link group and
@@ -27,6 +29,7 @@
 // --quick: 2,000 messages, one round.
 
 #include "BenchChecks.h"
+#include "BenchTiming.h"
 #include "CFrameScanner.h"
 #include "CLinkCatalog.h"
 #include "COrvxMessageDecoder.h"
@@ -35,7 +38,6 @@
 #include "ServerControllerFrames.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QTextCodec>
 #include <algorithm>
 #include <cstdio>
@@ -306,12 +308,11 @@ double median(QList<double> values)
 // The baseline: each frame's CRC checked once, nothing else.
 double crcPass(const QList<QByteArray> &frames, int &valid)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const double cpuBefore = BenchTiming::processCpuMs();
     valid = 0;
     for (const QByteArray &frame : frames)
         valid += ControllerFrames::hasValidCrc(frame) ? 1 : 0;
-    return timer.nsecsElapsed() / 1e6;
+    return BenchTiming::processCpuMs() - cpuBefore;
 }
 
 // Where a device message's description stands, and how long it may be.
@@ -323,8 +324,7 @@ const int kTextField = 40;
 // byte); the characters made are counted.
 double textPass(const QList<QByteArray> &frames, QTextCodec *codec, int &characters)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const double cpuBefore = BenchTiming::processCpuMs();
     characters = 0;
     for (int i = 0; i < frames.size(); ++i) {
         if (kindOf(i) != Kind::Device)
@@ -333,14 +333,13 @@ double textPass(const QList<QByteArray> &frames, QTextCodec *codec, int &charact
         const int length = int(qstrnlen(field, kTextField));
         characters += (codec ? codec->toUnicode(field, length) : QString::fromUtf8(field, length)).size();
     }
-    return timer.nsecsElapsed() / 1e6;
+    return BenchTiming::processCpuMs() - cpuBefore;
 }
 
 // The decoded events are kept only when asked for: the timed rounds keep none.
 double serialPass(const QByteArray &stream, int &events, QList<CEvent> *decoded = nullptr)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const double cpuBefore = BenchTiming::processCpuMs();
     CFrameScanner scanner;
     events = 0;
     for (int offset = 0; offset < stream.size(); offset += kReadSize) {
@@ -352,13 +351,12 @@ double serialPass(const QByteArray &stream, int &events, QList<CEvent> *decoded 
                 decoded->append(result.event);
         }
     }
-    return timer.nsecsElapsed() / 1e6;
+    return BenchTiming::processCpuMs() - cpuBefore;
 }
 
 double udpPass(const QList<QByteArray> &datagrams, int &events, QList<CEvent> *decoded = nullptr)
 {
-    QElapsedTimer timer;
-    timer.start();
+    const double cpuBefore = BenchTiming::processCpuMs();
     CFrameScanner scanner(0);
     events = 0;
     for (const QByteArray &datagram : datagrams) {
@@ -370,15 +368,26 @@ double udpPass(const QList<QByteArray> &datagrams, int &events, QList<CEvent> *d
                 decoded->append(result.event);
         }
     }
-    return timer.nsecsElapsed() / 1e6;
+    return BenchTiming::processCpuMs() - cpuBefore;
 }
 
-void report(const char *what, double decodeMs, double crcMs, double textMs, int events)
+// The decode over the bare passes of its own round: a burst of other work
+// on the shared machine falls on one round's passes alike, where the
+// medians of each side's rounds could pair a slow decode with a quick bare
+// pass (3.09x once at load 30, 1.4x to 1.6x in other runs).
+QList<double> roundRatios(const QList<double> &decodeMs, const QList<double> &crcMs, const QList<double> &textMs)
+{
+    QList<double> ratios;
+    for (int round = 0; round < decodeMs.size(); ++round)
+        ratios << decodeMs.at(round) / (crcMs.at(round) + textMs.at(round));
+    return ratios;
+}
+
+void report(const char *what, double decodeMs, double crcMs, double textMs, double roundRatio, int events)
 {
     std::printf("%-16s decode %8.1f ms (%6.2f us/message, %d events)   bare CRC pass %7.1f ms and text %7.1f ms   "
-                "ratio %.2fx (target <= 3x; %.2fx the CRC pass alone)\n",
-                what, decodeMs, decodeMs * 1000.0 / kMessages, events, crcMs, textMs, decodeMs / (crcMs + textMs),
-                decodeMs / crcMs);
+                "ratio %.2fx, the median of the rounds' own (target <= 3x; %.2fx the CRC pass alone)\n",
+                what, decodeMs, decodeMs * 1000.0 / kMessages, events, crcMs, textMs, roundRatio, decodeMs / crcMs);
 }
 } // namespace
 
@@ -393,7 +402,8 @@ int main(int argc, char **argv)
     CLinkCatalog catalog;
     addCodesToCatalogue();
 #ifdef NDEBUG
-    std::printf("optimised build; %d messages per round, median of %d rounds\n", kMessages, kRounds);
+    std::printf("optimised build; %d messages per round, median of %d rounds, ms of processor time\n", kMessages,
+                kRounds);
 #else
     std::printf("UNOPTIMISED build: figures are not representative\n");
 #endif
@@ -415,8 +425,10 @@ int main(int argc, char **argv)
         udpTextMs << textPass(udpDatagrams, nullptr, udpCharacters);
         udpMs << udpPass(udpDatagrams, udpEvents);
     }
-    report("serial frames", median(serialMs), median(serialCrcMs), median(serialTextMs), serialEvents);
-    report("UDP datagrams", median(udpMs), median(udpCrcMs), median(udpTextMs), udpEvents);
+    const double serialRatio = median(roundRatios(serialMs, serialCrcMs, serialTextMs));
+    const double udpRatio = median(roundRatios(udpMs, udpCrcMs, udpTextMs));
+    report("serial frames", median(serialMs), median(serialCrcMs), median(serialTextMs), serialRatio, serialEvents);
+    report("UDP datagrams", median(udpMs), median(udpCrcMs), median(udpTextMs), udpRatio, udpEvents);
     BenchChecks checks;
     checks.expectEqual(serialValid, kMessages, QStringLiteral("serial frames of valid CRC"));
     checks.expectEqual(udpValid, kMessages, QStringLiteral("UDP datagrams of valid CRC"));
@@ -431,9 +443,7 @@ int main(int argc, char **argv)
     checks.expect(gbk && serialCharacters > 0 && udpCharacters == serialCharacters,
                   QStringLiteral("the bare text pass made %1 characters of the serial frames, %2 of the datagrams")
                       .arg(serialCharacters).arg(udpCharacters));
-    checks.expectAtMost(median(serialMs) / (median(serialCrcMs) + median(serialTextMs)), 3,
-                        QStringLiteral("serial decode / bare CRC pass and text"));
-    checks.expectAtMost(median(udpMs) / (median(udpCrcMs) + median(udpTextMs)), 3,
-                        QStringLiteral("UDP decode / bare CRC pass and text"));
+    checks.expectAtMost(serialRatio, 3, QStringLiteral("serial decode / bare CRC pass and text"));
+    checks.expectAtMost(udpRatio, 3, QStringLiteral("UDP decode / bare CRC pass and text"));
     return checks.exitCode();
 }

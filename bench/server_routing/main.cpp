@@ -41,12 +41,17 @@
 // The bare rows are written here from each event's fields (controller,
 // device, catalogue name, detail), never by the log's own code.  A
 // full run also fails when the flush misses its target, a ratio to the
-// bare insert of the same rows and so judged at every scale.
+// bare insert of the same rows and so judged at every scale.  Both sides
+// are timed less what their threads waited for a core meanwhile: the flush
+// hands its rows to the log's own thread, which on a loaded machine waited
+// for a core where the bare insert, on the thread already running, did not
+// (1.86x once at load 30).
 // --quick: 200 events routed, 200 rows flushed, 2 rounds.
 // --scale N: N times the events routed and the rows flushed; the flush
 // still queues no more rows at once than the log keeps waiting.
 
 #include "BenchChecks.h"
+#include "BenchTiming.h"
 #include "CEvent.h"
 #include "CEventProcess.h"
 #include "CServerContext.h"
@@ -367,9 +372,10 @@ bool insertBareBatches(int rowCount, double &millis)
             queued->append(logRowOf(makeEvent(i)));
         QElapsedTimer timer;
         timer.start();
+        const double waitBefore = BenchTiming::processCoreWaitMs();
         ok = insertBare(*queued, 0);
         queued.reset();
-        millis += double(timer.nsecsElapsed()) / 1e6;
+        millis += double(timer.nsecsElapsed()) / 1e6 - (BenchTiming::processCoreWaitMs() - waitBefore);
     }
     return ok;
 }
@@ -522,8 +528,9 @@ int main(int argc, char *argv[])
                     log.writeEvent(makeEvent(i));
                 QElapsedTimer timer;
                 timer.start();
+                const double waitBefore = BenchTiming::processCoreWaitMs();
                 done = log.flushPending();
-                millis += double(timer.nsecsElapsed()) / 1e6;
+                millis += double(timer.nsecsElapsed()) / 1e6 - (BenchTiming::processCoreWaitMs() - waitBefore);
             }
             flushMillis << millis;
             return done;

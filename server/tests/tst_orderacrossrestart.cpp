@@ -55,7 +55,8 @@ QPair<quint32, quint32> seedRange()
 // shortest history found that still differs, datagram by datagram: the
 // shortest beginning of it, or with ZYN_ORDER_CUT=1 the history left once
 // no datagram and no restart of the server can go without the difference
-// going too (a minute or so for one seed).
+// going too (a minute or so for one seed).  ZYN_ORDER_KNOWN=1 adds the
+// histories the order is known to disagree on today.
 class TestOrderAcrossRestart : public QObject
 {
     Q_OBJECT
@@ -69,11 +70,13 @@ private slots:
 
 private:
     // "beat 34", "reset 3", "fault 4 23" (device 4, sequence byte 23),
+    // "end 4 24" (its restoration),
     // "fire 1 12", "report 2 0" (the report of the controller's second
     // start), "again 2" (datagram 2 once more, byte for byte), "SERVER"
     // (the server stops and starts before the next datagram).  Each new
     // message is a second after the one before.
     static QList<QByteArray> datagramsOf(const QStringList &steps, QList<int> *restarts);
+    static quint8 deviceCode(const QString &word);
     // The same rows, verdicts, places, current states and what is kept
     // beside the count, all along and restarted.
     static void compareRestarted(const QList<QByteArray> &datagrams, const QList<int> &restarts,
@@ -397,6 +400,13 @@ QString TestOrderAcrossRestart::listing(const QList<QByteArray> &datagrams, cons
     return text;
 }
 
+quint8 TestOrderAcrossRestart::deviceCode(const QString &word)
+{
+    if (word == QLatin1String("fire"))
+        return OrderCodes::Fire;
+    return word == QLatin1String("end") ? OrderCodes::FaultEnd : OrderCodes::Fault;
+}
+
 QList<QByteArray> TestOrderAcrossRestart::datagramsOf(const QStringList &steps, QList<int> *restarts)
 {
     QDateTime clock(QDate(2026, 12, 16), QTime(8, 0));
@@ -420,9 +430,8 @@ QList<QByteArray> TestOrderAcrossRestart::datagramsOf(const QStringList &steps, 
             datagrams.append(CFakeUdpController::message(OrderCodes::Reset, 1, sequence,
                                                          CFakeUdpController::controllerRest(clock)));
         else
-            datagrams.append(CFakeUdpController::message(
-                words.first() == QLatin1String("fire") ? OrderCodes::Fire : OrderCodes::Fault, 1, sequence,
-                CFakeUdpController::deviceRest(clock, words.at(1).toInt())));
+            datagrams.append(CFakeUdpController::message(deviceCode(words.first()), 1, sequence,
+                                                         CFakeUdpController::deviceRest(clock, words.at(1).toInt())));
     }
     return datagrams;
 }
@@ -461,6 +470,17 @@ void TestOrderAcrossRestart::restartChangesNoVerdictInHistory_data()
     QTest::newRow("a heartbeat that settled a doubt behind the window, then a start")
         << beats(0, 6) + QStringList{"fault 4 7"} + beats(8, 20) + QStringList{"report 1 0"} + beats(1, 6)
                + QStringList{"again 7", "beat 7"} + beats(8, 80) + QStringList{"SERVER", "report 2 81"};
+    // Histories the order is known to disagree on today (ZYN_ORDER_KNOWN=1).
+    if (qEnvironmentVariableIntValue("ZYN_ORDER_KNOWN") != 1)
+        return;
+    // Seed 27489: two restarts nobody reported, each proven on the place
+    // of the message before, the second moving a fire shown just before it
+    // on doubt; after a restart of the server a third proof writes that
+    // fire's row again in the newest count, where the server that ran all
+    // along writes none.
+    QTest::newRow("known: a fire moved on doubt at a proven restart, the server restarted, a third proof")
+        << QStringList{"fire 4 4", "fire 3 0", "again 1", "fault 4 4", "again 1", "fire 1 0", "beat 4", "SERVER",
+                       "end 1 4"};
 }
 
 void TestOrderAcrossRestart::restartChangesNoVerdictInHistory()

@@ -155,6 +155,11 @@ bool COrderKeeper::isInWindow(qint64 position) const
     return sideOf(position, m_newest) != Side::Beyond;
 }
 
+bool COrderKeeper::isInLapOrWindowAhead(qint64 position) const
+{
+    return isInWindow(position) || isInLapBehind(position);
+}
+
 bool COrderKeeper::isInLapBehind(qint64 position) const
 {
     return position <= m_newest && m_newest - position < lap();

@@ -125,11 +125,12 @@ private:
     // heartbeat says that place is no longer that message's when the
     // count's last lap is kept at a start.
     COrderKept::Places beatsInLap() const;
-    // The places given on doubt within the window around the newest
-    // message, and the last doubts the new count's own message settled:
-    // the rows cannot tell them, so they are kept across a restart of the
-    // server as the count is.
-    QList<COrderDoubt> doubtsInWindow() const;
+    // The places given on doubt within the lap behind the newest message
+    // or the window ahead of it (one a window behind still decides what a
+    // late message there is, see isOlder), and the last doubts the new
+    // count's own message settled: the rows cannot tell them, so they are
+    // kept across a restart of the server as the count is.
+    QList<COrderDoubt> doubtsKept() const;
     // No earlier count's place is known any more: the count went a lap past
     // its first place, as no datagram outlives that (see COrderEarlierCounts).
     bool earlierCountsForgotten() const;
@@ -243,6 +244,8 @@ private:
     bool isInWindow(qint64 position) const;
     // At the newest message or within the lap behind it.
     bool isInLapBehind(qint64 position) const;
+    // Within the lap behind the newest message or the window ahead of it.
+    bool isInLapOrWindowAhead(qint64 position) const;
     // Other bytes where a message was put on doubt: it was the old count's,
     // and its state goes back to the place the old count gave it.
     void settleDoubt(const COrderedMessage &message, qint64 position, QList<Retaken> *retaken);

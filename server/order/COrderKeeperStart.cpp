@@ -144,14 +144,15 @@ void COrderKeeper::markStateOnDoubt(qint64 rowPlace, const COrderDoubt &doubt)
         setter->position = rowPlace;
 }
 
-QList<COrderDoubt> COrderKeeper::doubtsInWindow() const
+QList<COrderDoubt> COrderKeeper::doubtsKept() const
 {
     QList<COrderDoubt> doubts;
     if (!m_counting)
         return doubts;
     for (const COrderDoubts::Record &record : m_doubts.open()) {
         const auto taken = m_taken.constFind(byteOf(record.kept.place));
-        if (isInWindow(record.kept.place) && taken != m_taken.cend() && taken->position == record.kept.place
+        if (isInLapOrWindowAhead(record.kept.place) && taken != m_taken.cend()
+            && taken->position == record.kept.place
             && taken->fingerprint == record.kept.fingerprint)
             doubts.append(record.kept);
     }
@@ -203,7 +204,7 @@ COrderKept COrderKeeper::kept() const
     COrderKept kept;
     kept.place = newest();
     kept.beats = beatsInLap();
-    kept.doubts = doubtsInWindow();
+    kept.doubts = doubtsKept();
     kept.held = m_held.inOrder();
     kept.heldKnown = true;
     kept.countFrom = m_counting ? m_countFrom : 0;
@@ -248,7 +249,7 @@ void COrderKeeper::restoreDoubts(const QList<COrderDoubt> &doubts, const QList<H
             continue;
         }
         const auto taken = m_taken.constFind(byteOf(doubt.place));
-        if (!m_counting || !isInWindow(doubt.place) || taken == m_taken.cend()
+        if (!m_counting || !isInLapOrWindowAhead(doubt.place) || taken == m_taken.cend()
             || taken->fingerprint != doubt.fingerprint)
             continue;
         // A place a power-on's report carried into its count has its row in

@@ -205,14 +205,8 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
     const bool free = located && here >= m_countFrom && m_taken.value(quint8(message.sequence)).position != here;
     // Older than what the new count sent since, whichever count sent it.
     if (!message.shows || !free || isOlder(message, here)) {
-        if (free && message.beat && here > m_newest) {
-            // The new count's own heartbeat, or the old count's copy: it
-            // shows and ends nothing, and a count that stood still would
-            // take the new count's later messages for the old count's.  It
-            // is no sure numbering of the link.
-            setTaken(quint8(message.sequence), {here, message.fingerprint, true, true});
-            advanceTo(here);
-        }
+        if (free && !message.shows && (!message.beat || here > m_newest))
+            holdPlaceOnDoubt(message, here);
         if (free)
             m_acknowledgedElsewhere.insert(quint8(message.sequence));
         *position = earlier;
@@ -221,6 +215,20 @@ COrderKeeper::Verdict COrderKeeper::judgeEarlierCopy(const COrderedMessage &mess
     *position = here;
     takeOnDoubt(message, earlier, here);
     return Verdict::News;
+}
+
+// The new count's own heartbeat, restoration or reset, or the old count's
+// copy: the place is the new count's only on doubt, so other bytes there
+// later prove no restart, and the same bytes come again a lap on may be its
+// copy.  A heartbeat moves the count on as the new count's own would (a
+// count that stood still would take the new count's later messages for the
+// old count's), but it is no sure numbering of the link.
+void COrderKeeper::holdPlaceOnDoubt(const COrderedMessage &message, qint64 here)
+{
+    setTaken(quint8(message.sequence), {here, message.fingerprint, true, message.beat});
+    openDoubt(message, here, 0);
+    if (message.beat && here > m_newest)
+        advanceTo(here);
 }
 
 // The same bytes as the message taken under the byte a lap before the place

@@ -167,6 +167,9 @@ private:
     // doubt a message that shows a state is news there, on doubt, and one
     // that ends states is the copy, which proves nothing older than itself.
     Verdict judgeEarlierCopy(const COrderedMessage &message, qint64 earlier, qint64 *position);
+    // The place the new count gives a copy of an earlier count's message,
+    // held on doubt for the new count's own message with the same bytes.
+    void holdPlaceOnDoubt(const COrderedMessage &message, qint64 here);
     // The message's place in the count holds other bytes only on doubt:
     // reading as an earlier count's proves it no copy.
     bool showsOnPlaceHeldOnDoubt(const COrderedMessage &message) const;

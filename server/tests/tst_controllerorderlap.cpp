@@ -60,7 +60,7 @@ void TestControllerOrderLap::aDatagramALapOldHidesNoGenuineState_data()
     // judge a fire ended by its reset again as news).
     QTest::newRow("a fault repeated 200 places back after its restoration, a heartbeat between never heard")
         << QStringList{"fault 21", "beats 149", "resends held", "beat lost", "beats 49", "fault end 21",
-                       "all but 1 taken", "repeat 200", "resends on"}
+                       "all but 1 taken", "repeat 200", "resends on", "beats 1"}
         << QStringList{} << 0;
     QTest::newRow("a heartbeat repeated 230 places back, a heartbeat between never heard, a fire on its place")
         << QStringList{"beats 200", "resends held", "beat lost", "beats 39", "hold 1", "fire 22", "reset",
@@ -118,6 +118,24 @@ void TestControllerOrderLap::aDatagramALapOldHidesNoGenuineState_data()
     QTest::newRow("two quick reported starts, the old count's messages again, the old fire's bytes")
         << oldCount + QStringList{"restart reported"} + sameAgain + QStringList{"fire 21"} << QStringList{"fire 21"}
         << 0;
+    // After a reported start on a still clock the new count's restoration
+    // reads as the old count's, so it is taken for that one's copy; it
+    // holds its place in the new count on doubt all the same, so the
+    // network's copy of it, come a lap less a window later, is that copy
+    // again and ends no fault the new count set since.
+    QTest::newRow("a reported start, the new count's restoration like the old one's, repeated after a new fault")
+        << oldCount
+               + QStringList{"beats 100", "restart reported", "beats 5", "fault end 30", "beats 194", "fault 30",
+                             "settled", "repeat 195", "beats 1"}
+        << QStringList{"fault 30"} << 0;
+    // The old count's heartbeats, delivered again after a reported start,
+    // move the count on over places the new count has not filled: its own
+    // fire there proves no restart, and the old count's restoration
+    // delivered again ends nothing of the new count.
+    QTest::newRow("a reported start, the old count's heartbeats again ahead of a new fault, a fire on their place")
+        << QStringList{"beats 6", "fault end 30", "beats 2", "fire 21", "reset", "restart reported", "beats 5",
+                       "fault 30", "settled", "old 1 at 7", "old 1 at 8", "fire 22", "settled", "old 9 at 6"}
+        << QStringList{"fault 30", "fire 22"} << 0;
     // The server acknowledges the old restoration's copy with the byte of
     // the new count's fault that was lost: the controller stops waiting for
     // the fault and numbers on.  The fault, come at last a window behind the

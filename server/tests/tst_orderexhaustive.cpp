@@ -221,17 +221,22 @@ void TestOrderExhaustive::deeperFamilies_data()
     QTest::newRow("a fault's copy after its restoration, a place between never heard")
         << QStringLiteral("steps=5 runs=2/3/4 moves=ha "
                           "script=F@6,4_beats_from_7,held_B@11,E@12,deliver_F@6/c0");
-    if (envOr("ORDER_EXHAUSTIVE_KNOWN", 0) == 0)
-        return;
+    // After a reported start, a copy of an earlier count's heartbeat or
+    // restoration may be the new count's own message with the same bytes:
+    // the place its byte gives in the new count is held on doubt, so the
+    // new count's fire there proves no restart nobody made, and the copy
+    // come again a lap on is that copy again.
     const QString oldCount = QStringLiteral("first=1 steps=10 oracle=0 script=E@1,2_beats_from_2,G@4,X@5,");
-    QTest::newRow("known: two reported starts, a copy of the middle count's restoration")
-        << oldCount + QStringLiteral("restart_reported_S@0/c1,E@1/c1,F@2/c1,restart_reported_S@0/c2,"
-                                     "deliver_E@1/c1");
-    QTest::newRow("known: an old restoration's copy on the byte of the new count's fault")
+    QTest::newRow("an old restoration's copy on the byte of the new count's fault, old heartbeats ahead of it")
         << oldCount + QStringLiteral("restart_reported_S@0/c1,F@1/c1,deliver_B@2/c0,deliver_B@3/c0,G@2/c1,"
                                      "deliver_E@1/c0");
-    QTest::newRow("known: the new count's restoration repeated beyond the window")
+    QTest::newRow("the new count's restoration like the old count's, repeated after a new fault")
         << oldCount + QStringLiteral("restart_reported_S@0/c1,E@1/c1,2_beats_from_2,2_beats_from_4,F@6/c1,"
+                                     "deliver_E@1/c1");
+    if (envOr("ORDER_EXHAUSTIVE_KNOWN", 0) == 0)
+        return;
+    QTest::newRow("known: two reported starts, a copy of the middle count's restoration")
+        << oldCount + QStringLiteral("restart_reported_S@0/c1,E@1/c1,F@2/c1,restart_reported_S@0/c2,"
                                      "deliver_E@1/c1");
 }
 

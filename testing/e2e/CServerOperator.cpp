@@ -52,6 +52,13 @@ int CServerOperator::controllerRow() const
     return -1;
 }
 
+bool CServerOperator::rowChosen() const
+{
+    QTableWidget *table = controllers();
+    const int row = controllerRow();
+    return row >= 0 && table->currentRow() == row && !table->selectedItems().isEmpty();
+}
+
 void CServerOperator::keepScreen(int index) const
 {
     const QString name = m_plan.shotNames.value(index);
@@ -164,14 +171,14 @@ void CServerOperator::tick()
     case PressStart:
         // The list is filled again when the server reloads its rows, which
         // drops the selection: the operator selects the row again first.
-        if (controllers()->currentRow() != controllerRow()) {
+        if (!rowChosen()) {
             advance(SelectRow);
             break;
         }
-        if (auto *start = find<QPushButton>(m_window, "btnStartControl")) {
-            clickLater(start);
-            advance(SeeStarted);
-        }
+        if (auto *start = find<QPushButton>(m_window, "btnStartControl"))
+            pressStartLater(start);
+        break;
+    case StartPressed:
         break;
     case SeeStarted:
         seeStarted();
@@ -223,6 +230,22 @@ void CServerOperator::selectRow()
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
     if (table->currentRow() == row)
         advance(PressStart);
+}
+
+// Pressed once this tick is over, as clickLater does, and only while the
+// row is still chosen: a reload of the list coming between this tick's look
+// and the press would leave 启动 nothing to start.
+void CServerOperator::pressStartLater(QAbstractButton *start)
+{
+    advance(StartPressed);
+    QTimer::singleShot(0, start, [this, start] {
+        if (!rowChosen()) {
+            advance(SelectRow);
+            return;
+        }
+        advance(SeeStarted);
+        QTest::mouseClick(start, Qt::LeftButton);
+    });
 }
 
 void CServerOperator::seeStarted()

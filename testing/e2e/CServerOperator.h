@@ -43,10 +43,12 @@ public:
     bool hasGivenUp() const { return !m_tick.isActive() && !isDone(); }
 
 private:
-    enum Step { FindWindow, OpenTab, PressAdd, SelectRow, PressStart, SeeStarted, Done };
+    enum Step { FindWindow, OpenTab, PressAdd, SelectRow, PressStart, StartPressed, SeeStarted, Done };
 
     QTableWidget *controllers() const;
     int controllerRow() const;
+    // The controller's row is the one chosen, as 启动 takes it.
+    bool rowChosen() const;
     void keepScreen(int index) const;
     void answerPassword(QWidget *dialog) const;
     void fillController(QWidget *dialog) const;
@@ -58,6 +60,7 @@ private:
     void pressAdd();
     void selectRow();
     void seeStarted();
+    void pressStartLater(QAbstractButton *start);
 
     static void clickLater(QAbstractButton *button);
     static void pickFromList(QComboBox *list, const QString &text);

@@ -131,6 +131,10 @@ private slots:
 
         CFakeRemoteCentre centre;
         QVERIFY(centre.connectTo(SystemPorts::remoteCentre, Patience));
+        // Connected is not yet taken: a busy server accepts the connection
+        // later, and what it routed before goes to no centre.  The first
+        // keep-alive comes from the server's own end of the connection.
+        QVERIFY2(centre.waitForKeepAlives(1, Patience), qPrintable(site.diagnostics()));
 
         QStringList expected;
         int sent = 0;

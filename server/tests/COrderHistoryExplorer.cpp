@@ -138,8 +138,8 @@ void COrderHistoryExplorer::explore(const World &world)
             const bool crosses = !numbered.received && numbered.count < world.reportedCount;
             const bool kind = m_bounds.againKinds.isEmpty() || m_bounds.againKinds.contains(numbered.kind)
                               || m_secondPass || scripted(world);
-            if (kind && world.numbered.size() - 1 - index < m_bounds.lap
-                && (m_bounds.crossing || m_secondPass || !crosses))
+            const bool promised = !crosses || (m_bounds.crossing && (world.heardCounts >> numbered.count & 1));
+            if (kind && world.numbered.size() - 1 - index < m_bounds.lap && (promised || m_secondPass))
                 deliverAgain(world, index);
         }
     }
@@ -504,6 +504,8 @@ void COrderHistoryExplorer::take(World &world, int index) const
 {
     Numbered &numbered = world.numbered[index];
     numbered.received = true;
+    if (numbered.count >= world.reportedCount)
+        world.heardCounts |= 1 << numbered.count;
     const COrderedMessage message = messageOf(numbered);
     world.observed.append(char(message.sequence)).append(numbered.kind);
     if (message.started)

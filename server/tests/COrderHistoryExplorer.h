@@ -136,6 +136,11 @@ private:
         bool unreported = false;
         // The count the newest report of a start began.
         int reportedCount = 0;
+        // By bit, the counts the server heard a message of before a later
+        // start was reported: of a count it never heard, a datagram
+        // delivered after a later start is judged as the new count's, and
+        // the server promises nothing of it (docs/site.md, section 8).
+        int heardCounts = 0;
     };
 
     void explore(const World &world);

@@ -56,7 +56,9 @@
 // never heard, first delivered after a later reported start: where the
 // server did not keep the old count's place for its byte, a restoration or
 // a reset so delivered reads as the new count's and ends the old count's
-// states.
+// states.  Even then a datagram of a count the server heard no message of
+// before the start is left out: the server promises nothing of it
+// (docs/site.md, section 8).
 namespace {
 
 using Bounds = COrderHistoryExplorer::Bounds;

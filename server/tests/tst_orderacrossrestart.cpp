@@ -250,13 +250,15 @@ void TestOrderAcrossRestart::restartChangesNoVerdict_data()
     // proven restart, took its byte from the fault shown again on doubt in
     // the new count, a doubt a restarted server no longer kept (21277,
     // 21628, 22382, 24044); a settled doubt given back at the server's
-    // start put its state at its restoration's place still shown (24487).
+    // start put its state at its restoration's place still shown (24487);
+    // a doubt a window or more behind the count was not kept beside it, so
+    // a copy of its message took another place after a restart (24926).
     static const quint32 failed[] = {
         266,  463,  482,  1003, 1072, 1088, 1143, 1224, 1253, 1254, 1271, 1284, 1321, 1577, 1585, 1616, 1649,
         1713, 1757, 1844, 1861, 1890, 1898, 1933, 1970, 1971, 205,  2128, 2274, 2281, 2291, 2310, 2313, 2334,
         2351, 2413, 2472, 2484, 2529, 2545, 2579, 2961, 2983, 3104, 3216, 3226, 3262, 3367, 3376, 3427, 3486,
         3489, 3528, 3620, 3646, 3817, 4151, 4245, 4440, 4506, 4517, 4519, 4531, 4589, 4622, 4692, 4715, 4747,
-        4776, 4781, 4817, 4871, 4879, 4942, 7489, 8754, 21277, 21628, 22382, 24044, 24487};
+        4776, 4781, 4817, 4871, 4879, 4942, 7489, 8754, 21277, 21628, 22382, 24044, 24487, 24926};
     for (quint32 seed : failed) {
         if (seed < seeds.first || seed > seeds.second)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
@@ -467,6 +469,16 @@ void TestOrderAcrossRestart::restartChangesNoVerdictInHistory_data()
     QTest::newRow("a doubt settled before the restart, a reset sent before its settling")
         << beats(0, 5) + QStringList{"fire 1 6"} + beats(7, 9) + beats(0, 3) + beats(5, 6)
                + QStringList{"SERVER", "reset 4"};
+    // A restart nobody reported, proven by a fault at a reset's place: the
+    // fault shown just before takes its byte's place in the new count on
+    // doubt, and a heartbeat moves the count more than a window past it.
+    // The doubt still stands, as a late message of the new count can still
+    // come there: a copy of the fault is the earlier count's, and another
+    // fault of the device behind it is news.
+    QTest::newRow("a doubt a window behind the count, its copy")
+        << QStringList{"reset 3", "fault 4 0", "fault 1 3", "beat 67", "SERVER", "again 1"};
+    QTest::newRow("a doubt a window behind the count, its state shown behind it")
+        << QStringList{"reset 3", "fault 4 0", "fault 1 3", "beat 67", "SERVER", "fault 4 250"};
     QTest::newRow("a heartbeat that settled a doubt behind the window, then a start")
         << beats(0, 6) + QStringList{"fault 4 7"} + beats(8, 20) + QStringList{"report 1 0"} + beats(1, 6)
                + QStringList{"again 7", "beat 7"} + beats(8, 80) + QStringList{"SERVER", "report 2 81"};

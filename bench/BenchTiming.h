@@ -94,6 +94,18 @@ inline ThreadCoreTimes threadCoreTimes(qint64 pid, qint64 tid)
     return coreTimesIn(QStringLiteral("/proc/%1/task/%2/schedstat").arg(pid).arg(tid).toLocal8Bit().constData());
 }
 
+// Milliseconds one run of the work takes on the calling thread, less what
+// the thread waited meanwhile for a core other programs held.
+inline double ownCoreMs(const std::function<void()> &run)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const ThreadCoreTimes before = threadCoreTimes();
+    run();
+    const double wallMs = elapsedMs(timer);
+    return wallMs - std::max(0.0, threadCoreTimes().since(before).waitingMs);
+}
+
 // Milliseconds the threads of this process have waited for a core so far,
 // all added up: over a piece of work that hands itself from one thread to
 // another (a write the log's own thread commits), what the machine's load

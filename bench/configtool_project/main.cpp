@@ -14,9 +14,10 @@
 // controllers with their boards and devices, up to the 250 a project can
 // number (so at most 7); the zones are the project's, not a controller's, and
 // stay 500 (a KorSeries project holds at most 1,000).  The target is a ratio,
-// the same at every scale.
+// the same at every scale, judged by the median of each round's own.
 
 #include "BenchChecks.h"
+#include "BenchTiming.h"
 #include "SlotEntry.h"
 #include "ZoneItem.h"
 #include "CConfig.h"
@@ -27,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLoggingCategory>
+#include <QScopedPointer>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -41,7 +43,7 @@ constexpr int maxControllers = 250;
 constexpr int loops = 8;
 constexpr int devicesPerLoop = 242;
 int zones = 500;
-int rounds = 5;
+int rounds = 15;
 
 // What was read: controllers, boards (board rows) and zones; and of the
 // project, the fields of each board and zone that differ from the bench's.
@@ -172,29 +174,31 @@ QStringList differencesFromPlan(const QProject &project)
     return differences;
 }
 
+// The open is timed on this thread less its waits for a core; the bench's
+// own comparison with its plan is not timed.
 double openProjectMs(const QString &folder, Counts &counts)
 {
-    QElapsedTimer timer;
-    timer.start();
-    {
-        QProject project(folder + QStringLiteral("/big.prj"));
+    QScopedPointer<QProject> project;
+    const double ms = BenchTiming::ownCoreMs([&] {
+        project.reset(new QProject(folder + QStringLiteral("/big.prj")));
         for (int c = 1; c <= controllers; ++c)
-            project.panelList(quint8(c));
-        project.loadZones(zones);
-        counts.controllers = int(project.controllerManagers().size());
+            project->panelList(quint8(c));
+        project->loadZones(zones);
+        counts.controllers = int(project->controllerManagers().size());
         counts.boards = 0;
         for (int c = 1; c <= controllers; ++c)
-            counts.boards += int(project.slotTable(quint8(c)).size());
-        counts.zones = int(project.zoneMap().size());
-        counts.differences = differencesFromPlan(project);
-    }
-    return double(timer.nsecsElapsed()) / 1e6;
+            counts.boards += int(project->slotTable(quint8(c)).size());
+        counts.zones = int(project->zoneMap().size());
+    });
+    counts.differences = differencesFromPlan(*project);
+    return ms + BenchTiming::ownCoreMs([&] { project.reset(); });
 }
 
 double bareReadMs(const QString &path, Counts &counts)
 {
     QElapsedTimer timer;
     timer.start();
+    const BenchTiming::ThreadCoreTimes before = BenchTiming::threadCoreTimes();
     int rows = 0;
     counts = Counts();
     {
@@ -221,7 +225,7 @@ double bareReadMs(const QString &path, Counts &counts)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bare"));
     (void)rows;
-    return double(timer.nsecsElapsed()) / 1e6;
+    return BenchTiming::elapsedMs(timer) - std::max(0.0, BenchTiming::threadCoreTimes().since(before).waitingMs);
 }
 
 } // namespace
@@ -251,23 +255,34 @@ int main(int argc, char **argv)
     fill(db);
     Counts opened, read;
     openProjectMs(dir.path(), opened);  // first open adds the network-node rows
+    // Judged by the median of each round's own ratio: a burst of other work
+    // on the shared machine falls on one round's two sides alike, where the
+    // best of each side could pair a slow open with a quick read (3.00x once
+    // beside four busy loops at load 15, 1.5x at load 11).
     double project = 1e300;
     double bare = 1e300;
+    QList<double> ratios;
     for (int round = 0; round < rounds; ++round) {
-        project = qMin(project, openProjectMs(dir.path(), opened));
-        bare = qMin(bare, bareReadMs(db, read));
+        const double projectMs = openProjectMs(dir.path(), opened);
+        const double bareMs = bareReadMs(db, read);
+        project = qMin(project, projectMs);
+        bare = qMin(bare, bareMs);
+        ratios << projectMs / bareMs;
     }
+    const double ratio = BenchTiming::percentile(ratios, 0.5);
 #ifdef NDEBUG
     const char *build = "optimised";
 #else
     const char *build = "NOT optimised (figures inflated)";
 #endif
     std::printf("project open: %d controllers, their slot tables, %d zones; the database holds %d loops x %d "
-                "devices per controller, read by neither side (%s build, best of %d)\n",
+                "devices per controller, read by neither side (%s build, %d interleaved rounds, each side less its "
+                "waits for a core)\n",
                 controllers, zones, loops, devicesPerLoop, build, rounds);
     std::printf("  QProject open + slot tables + zones: %8.2f ms\n", project);
     std::printf("  bare SQLite read of the same rows:   %8.2f ms\n", bare);
-    std::printf("  ratio: %.2fx (target within 3x)\n", project / bare);
+    std::printf("  ratio: %.2fx, the median of the rounds' own (target within 3x); of the best rounds %.2fx\n", ratio,
+                project / bare);
     BenchChecks checks;
     checks.expectEqual(read.controllers, controllers, QStringLiteral("controller rows read bare"));
     checks.expectEqual(opened.controllers, read.controllers, QStringLiteral("controllers of the project"));
@@ -279,6 +294,6 @@ int main(int argc, char **argv)
         checks.expect(false, QStringLiteral("project: ") + difference);
     checks.expect(opened.differences.isEmpty(), QStringLiteral("boards and zones of the project as the bench wrote them"));
     std::fflush(stdout);
-    checks.expectAtMost(project / bare, 3, QStringLiteral("project open / bare SQLite read"));
+    checks.expectAtMost(ratio, 3, QStringLiteral("project open / bare SQLite read"));
     return checks.exitCode();
 }

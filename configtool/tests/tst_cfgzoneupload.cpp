@@ -1,4 +1,5 @@
 #include "BoxAnswers.h"
+#include "CManagerZone.h"
 #include "WindowJourney.h"
 #include "WindowTestProject.h"
 
@@ -78,6 +79,9 @@ private slots:
             << "answers" << "上传完成！"
             << QStringList{"000011,大厅,1101", "000012,走廊,1101", "000013,楼梯,1101"};
         QTest::newRow("the query unanswered") << "silent query" << "上传失败：控制器没有应答" << QStringList();
+        // The zones that came are kept; the third keeps what it held.
+        QTest::newRow("silent after two zones")
+            << "two zones" << "上传失败：控制器没有应答" << QStringList{"000011,大厅,1101", "000012,走廊,1101"};
         QTest::newRow("no controller") << "absent" << "上传失败：没有找到控制器" << QStringList();
     }
 
@@ -89,11 +93,16 @@ private slots:
         if (controller == "answers")
             m_fake->setQueryAnswers(13, {zoneAnswer(1, "000011", "大厅", 3), zoneAnswer(2, "000012", "走廊", 3),
                                          zoneAnswer(3, "000013", "楼梯", 3)});
+        else if (controller == "two zones")
+            m_fake->setQueryAnswers(13, {zoneAnswer(1, "000011", "大厅", 3), zoneAnswer(2, "000012", "走廊", 3)});
         else if (controller == "absent")
             m_fake->setBehaviour(CFakeController::Silent);
         MainWindow window;
         QVERIFY(shown(window, {1400, 900}));
         fastTransfers(window);
+        // A wait for the next zone far above a loaded machine's pauses
+        // between two datagrams, far below the notice's bound.
+        static_cast<CManagerZone *>(window.zoneManager())->setAnswerWaitScale(0.05);
         QVERIFY(clickNode(window.treeView(), treeNode(window.treeView(), {"分区"})));
         const QStringList before = storedZones();
         QCOMPARE(before.size(), 3);
@@ -112,8 +121,10 @@ private slots:
         // A success reads as information, not as a warning.
         if (told == "上传完成！")
             QCOMPARE(notice.icon, QMessageBox::Information);
-        QCOMPARE(notice.storedThen, stored.isEmpty() ? before : stored);
-        QCOMPARE(storedZones(), stored.isEmpty() ? before : stored);
+        // The zones the controller gave, then those it did not give as they were.
+        const QStringList expected = stored + before.mid(stored.size());
+        QCOMPARE(notice.storedThen, expected);
+        QCOMPARE(storedZones(), expected);
         // Nothing is left waiting on screen for an answer that will not come.
         QTRY_VERIFY(!qobject_cast<QProgressDialog *>(QApplication::activeModalWidget()));
     }

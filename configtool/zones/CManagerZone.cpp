@@ -2,6 +2,7 @@
 
 #include "CConfig.h"
 #include "CGlobal.h"
+#include "CMessageSink.h"
 #include "CUdpDownloadText.h"
 #include "CZoneDownload.h"
 #include "CZoneTable.h"
@@ -37,12 +38,21 @@ bool isConnectionMode1()
     return CConfig::instance()->m_uchMode == 1;
 }
 
+// The link's wait for the answer to a zone query: a silence between two
+// zones of an answer is borne as long as one before the first.
+int zoneAnswerWaitMs()
+{
+    return isConnectionMode1() ? 60000 : 30000;
+}
+
 } // namespace
 
 CManagerZone::CManagerZone(QObject *parent)
     : CManager(parent)
 {
     connect(&m_saveTimer, SIGNAL(timeout()), this, SLOT(DataSubmit()));
+    m_nextZoneWait.setSingleShot(true);
+    QObject::connect(&m_nextZoneWait, &QTimer::timeout, this, [this] { endSilentUpload(); });
 }
 
 CManagerZone::~CManagerZone()
@@ -470,14 +480,19 @@ void CManagerZone::openSavingDialog(int rows)
     dialog->setAutoReset(false);
     dialog->setAutoClose(false);
     m_pProgressDialog = dialog;
+    m_pSavingDialog = dialog;
 }
 
+// The quiet save closes its own dialog only: an upload's wait for its next
+// zone stays on screen until the zone comes or its bound runs out.
 void CManagerZone::closeSavingDialog()
 {
-    if (!m_pProgressDialog)
+    if (!m_pSavingDialog)
         return;
-    QProgressDialog *dialog = m_pProgressDialog;
-    m_pProgressDialog = nullptr;
+    QProgressDialog *dialog = m_pSavingDialog;
+    m_pSavingDialog = nullptr;
+    if (m_pProgressDialog == dialog)
+        m_pProgressDialog = nullptr;
     dialog->cancel();
     dialog->deleteLater();
 }
@@ -574,6 +589,8 @@ void CManagerZone::uploadZoneRows(const QList<int> &rows)
     request.m_nIoKey = 4;
     request.m_uchKind = BranchZone;
     request.m_nCount = 0;
+    // A wait left from an earlier upload must not end this one.
+    m_nextZoneWait.stop();
     if (rows.isEmpty()) {
         request.m_nNumber1 = 1;
         CManager::receiveEvent(QVariant::fromValue(request));
@@ -597,8 +614,34 @@ void CManagerZone::uploadZoneRows(const QList<int> &rows)
     }
 }
 
+// The progress ends the upload with its last zone; a zone before it
+// restarts the wait for the next.
+void CManagerZone::awaitNextZone(const CEvent &event)
+{
+    if (event.m_nLast >= qMin(event.m_nTotal, event.m_nCount)) {
+        m_nextZoneWait.stop();
+        return;
+    }
+    m_nextZoneWait.start(qMax(1, qRound(zoneAnswerWaitMs() * m_answerWaitScale)));
+}
+
+// The controller fell silent partway: the zones it gave are kept and
+// stored, the link stops listening as on the person's 取消, and the person
+// is told as when the query goes unanswered.
+void CManagerZone::endSilentUpload()
+{
+    // The upload ended otherwise: cancelled, timed out by the link, closed.
+    if (!m_pProgressDialog || CGlobal::instance()->m_bTransferStopped)
+        return;
+    qCWarning(lcZone) << "zone upload: the controller stopped answering partway";
+    ProgressDialogCancel();
+    storeUpload();
+    CMessageSink::information(nullptr, tr("提示"), tr("上传失败：控制器没有应答"), QStringLiteral("OK"));
+}
+
 void CManagerZone::upLoadDataUpdate(CEvent event)
 {
+    awaitNextZone(event);
     const int position = event.m_nNumber3;
     // A controller count beyond the family's zones would make the view
     // build rows that no table row backs.

@@ -5,6 +5,8 @@
 
 #include <QHash>
 #include <QMap>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTimer>
@@ -63,6 +65,9 @@ public:
 
     // The largest zone count the controller family has.
     static int zoneLimit();
+    // Every wait for the controller's next zone is multiplied by scale, as
+    // the link's waits are (tests run in milliseconds).
+    void setAnswerWaitScale(double scale) { m_answerWaitScale = scale; }
 
     QStandardItemModel *viewModel() const { return m_pViewModel; }
     int maxZone() const { return m_nMaxZone; }
@@ -98,12 +103,20 @@ private:
     QString viewText(int row, int column) const;
     bool checkDescriptions(int firstRow, int lastRow);
     void sendBlocks(CEvent event, const QList<QStringList> &passes);
+    // Between the zones of one answer the link no longer waits: the bound of
+    // the wait for the next zone is kept here, restarted by every zone.
+    void awaitNextZone(const CEvent &event);
+    void endSilentUpload();
 
     // The data kind of every zone record.
     int m_nKind = BranchZone;
     QStandardItemModel *m_pViewModel = nullptr;
     QSortFilterProxyModel *m_pProxy = nullptr;
     QTimer m_saveTimer;
+    QTimer m_nextZoneWait;
+    // The dialog of a save of many rows, among the base's progress dialogs.
+    QPointer<QProgressDialog> m_pSavingDialog;
+    double m_answerWaitScale = 1.0;
     QProject *m_pProject = nullptr;
     QMap<int, ZoneItem *> m_mapZones;
     int m_nMaxZone = 0;

@@ -227,7 +227,11 @@ private:
     void retakeHeld(const QList<Held> &held, QList<Retaken> *retaken);
     // What was shown just before the proof may be the new count's: its
     // state keeps the place its byte gives it in the new count.
-    void replaceShown(const QList<Held> &shown, QList<Retaken> *retaken);
+    // Gives the messages moved, at their new places.
+    QList<Held> replaceShown(const QList<Held> &shown, QList<Retaken> *retaken);
+    // Of the messages moved, those whose place a message judged again took
+    // since: shown news of the count there, no doubt following them.
+    void keepShownWithoutDoubt(const QList<Held> &moved);
     // The window's arithmetic (COrderWindow).
     using Side = COrderWindow::Side;
     Side sideOf(qint64 place, qint64 from) const { return m_geometry.sideOf(place, from); }

@@ -104,8 +104,9 @@ qint64 COrderKeeper::restartCount(quint8 sequence, bool reported, QList<Retaken>
     if (reported) {
         m_countFrom = base;
     } else {
-        replaceShown(shown, retaken);
+        const QList<Held> moved = replaceShown(shown, retaken);
         retakeHeld(held, retaken);
+        keepShownWithoutDoubt(moved);
     }
     return base;
 }
@@ -166,8 +167,9 @@ void COrderKeeper::openDoubt(const COrderedMessage &message, qint64 position, qi
 
 // Its state moves only while this message is still what set it; a copy of
 // it that comes after is a copy at its new place.
-void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retaken)
+QList<COrderKeeper::Held> COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retaken)
 {
+    QList<Held> moved;
     for (const Held &each : shown) {
         const COrderedMessage &message = each.message;
         qint64 position = 0;
@@ -181,8 +183,27 @@ void COrderKeeper::replaceShown(const QList<Held> &shown, QList<Retaken> *retake
         if (taken != m_taken.constEnd() && taken->position == each.position)
             setTaken(quint8(message.sequence), {position, message.fingerprint, true});
         openDoubt(message, position, each.position);
+        moved.append({message, position});
         if (retaken)
             retaken->append({message.payload, position, true, {}, true});
+    }
+    return moved;
+}
+
+// A message kept as history, judged again, can take the place a shown
+// state just moved to: the place's doubt is then that message's, and
+// nothing follows the shown one as a doubt any more.  Its state stays
+// shown at that place as news of the count, as its row there says: a
+// restarted server reads it so, and a later proof of a restart moves it
+// again rather than leaving a state still shown behind a newer count.
+void COrderKeeper::keepShownWithoutDoubt(const QList<Held> &moved)
+{
+    for (const Held &each : moved) {
+        const auto taken = m_taken.constFind(quint8(each.message.sequence));
+        const Mark *setter = m_marks.setterOf(each.message.identity);
+        if (taken != m_taken.constEnd() && taken->position == each.position
+            && taken->fingerprint != each.message.fingerprint && setter && setter->position == each.position)
+            m_shown.note(each.message, each.position, m_newest);
     }
 }
 

@@ -252,13 +252,16 @@ void TestOrderAcrossRestart::restartChangesNoVerdict_data()
     // 21628, 22382, 24044); a settled doubt given back at the server's
     // start put its state at its restoration's place still shown (24487);
     // a doubt a window or more behind the count was not kept beside it, so
-    // a copy of its message took another place after a restart (24926).
+    // a copy of its message took another place after a restart (24926);
+    // a fire moved at a proven restart whose place a copy judged again took
+    // on doubt was no longer among the shown, so a later proof moved it
+    // only on a restarted server (27489).
     static const quint32 failed[] = {
         266,  463,  482,  1003, 1072, 1088, 1143, 1224, 1253, 1254, 1271, 1284, 1321, 1577, 1585, 1616, 1649,
         1713, 1757, 1844, 1861, 1890, 1898, 1933, 1970, 1971, 205,  2128, 2274, 2281, 2291, 2310, 2313, 2334,
         2351, 2413, 2472, 2484, 2529, 2545, 2579, 2961, 2983, 3104, 3216, 3226, 3262, 3367, 3376, 3427, 3486,
         3489, 3528, 3620, 3646, 3817, 4151, 4245, 4440, 4506, 4517, 4519, 4531, 4589, 4622, 4692, 4715, 4747,
-        4776, 4781, 4817, 4871, 4879, 4942, 7489, 8754, 21277, 21628, 22382, 24044, 24487, 24926};
+        4776, 4781, 4817, 4871, 4879, 4942, 7489, 8754, 21277, 21628, 22382, 24044, 24487, 24926, 27489};
     for (quint32 seed : failed) {
         if (seed < seeds.first || seed > seeds.second)
             QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << seed;
@@ -482,17 +485,20 @@ void TestOrderAcrossRestart::restartChangesNoVerdictInHistory_data()
     QTest::newRow("a heartbeat that settled a doubt behind the window, then a start")
         << beats(0, 6) + QStringList{"fault 4 7"} + beats(8, 20) + QStringList{"report 1 0"} + beats(1, 6)
                + QStringList{"again 7", "beat 7"} + beats(8, 80) + QStringList{"SERVER", "report 2 81"};
-    // Histories the order is known to disagree on today (ZYN_ORDER_KNOWN=1).
-    if (qEnvironmentVariableIntValue("ZYN_ORDER_KNOWN") != 1)
-        return;
     // Seed 27489: two restarts nobody reported, each proven on the place
-    // of the message before, the second moving a fire shown just before it
-    // on doubt; after a restart of the server a third proof writes that
-    // fire's row again in the newest count, where the server that ran all
-    // along writes none.
-    QTest::newRow("known: a fire moved on doubt at a proven restart, the server restarted, a third proof")
+    // of the message before.  The second moves the fire shown just before
+    // it to its byte's place in the new count, and a copy of another fire,
+    // kept as history and judged again, takes that place on doubt: the
+    // moved fire stays shown there as the count's news, so a third proof
+    // moves it again and writes its row in the newest count, after a
+    // restart of the server as without one.
+    QTest::newRow("a fire moved at a proven restart, its place then taken on doubt, the server restarted, a third proof")
         << QStringList{"fire 4 4", "fire 3 0", "again 1", "fault 4 4", "again 1", "fire 1 0", "beat 4", "SERVER",
                        "end 1 4"};
+    // Histories the order is known to disagree on today (ZYN_ORDER_KNOWN=1):
+    // none at present.
+    if (qEnvironmentVariableIntValue("ZYN_ORDER_KNOWN") != 1)
+        return;
 }
 
 void TestOrderAcrossRestart::restartChangesNoVerdictInHistory()

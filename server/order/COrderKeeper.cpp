@@ -41,6 +41,8 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
         return judgeAt(message, ends, position);
     if (!locate(sequence, &position))
         return judgeBeyondWindow(message, ends, &position);
+    if (isBeforeReportOfEarlierCount(message, position, &position))
+        return judgeAt(message, ends, position);
     // Asked before the doubt is settled: a place given on doubt proves no
     // restart, whatever settles it.
     const bool takenByOthers = isTakenByOthers(message, position) || isTakenInEarlierCount(message, position);
@@ -175,6 +177,18 @@ bool COrderKeeper::mayBeUnheardOfEarlierCount(const COrderedMessage &message, qi
 {
     const bool ends = message.reset || !message.identity.isEmpty();
     return m_counting && ends && !message.shows && !message.beat && !message.started
+           && m_earlier.unheardPlace(quint8(message.sequence), earlierCountsForgotten(), position);
+}
+
+// The report of a start is acknowledged before the controller numbers
+// anything new, so a place the count gives ahead of the report's is never
+// the new count's: a message that lands there (one that shows a state too)
+// is the earlier count's, at the place of its byte the server never heard.
+bool COrderKeeper::isBeforeReportOfEarlierCount(const COrderedMessage &message, qint64 here,
+                                                qint64 *position) const
+{
+    const bool reported = m_countFrom > 0 && m_reportedFrom == m_countFrom;
+    return m_counting && reported && here < m_countFrom && !message.beat && !message.started
            && m_earlier.unheardPlace(quint8(message.sequence), earlierCountsForgotten(), position);
 }
 

@@ -162,6 +162,10 @@ private:
     // count the server never heard and the network may still deliver (that
     // place in position).
     bool mayBeUnheardOfEarlierCount(const COrderedMessage &message, qint64 *position) const;
+    // Any message but a heartbeat or a report whose place here lies before
+    // the report that began the count, under a byte whose place in an
+    // earlier count the server never heard (that place in position).
+    bool isBeforeReportOfEarlierCount(const COrderedMessage &message, qint64 here, qint64 *position) const;
     // A copy of an earlier count's message, or one the new count may have
     // sent with the same bytes at a place it has not filled yet: when in
     // doubt a message that shows a state is news there, on doubt, and one

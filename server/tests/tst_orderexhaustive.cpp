@@ -235,6 +235,15 @@ void TestOrderExhaustive::deeperFamilies_data()
     QTest::newRow("the new count's restoration like the old count's, repeated after a new fault")
         << oldCount + QStringLiteral("restart_reported_S@0/c1,E@1/c1,2_beats_from_2,2_beats_from_4,F@6/c1,"
                                      "deliver_E@1/c1");
+    // A held datagram of the earlier count delivered after a reported
+    // start lands on a place before the report's: the report is
+    // acknowledged before the controller numbers anything new, so it is the
+    // earlier count's message, judged at that count's place of its byte.
+    QTest::newRow("an earlier count's held fault, its restoration heard, delivered after a reported start")
+        << QStringLiteral("first=7 steps=5 moves=hrc script=held_F@7,E@8,restart_reported_S@0/c1,deliver_F@7/c0");
+    QTest::newRow("two controllers: a held fire, the reset heard, a start reported, the fire delivered")
+        << QStringLiteral("controllers=2 kinds=BFEGXYT first=3 steps=5 moves=hrc "
+                          "script=held_G@3,Y@4,T@5,deliver_G@3/c0");
     if (envOr("ORDER_EXHAUSTIVE_KNOWN", 0) == 0)
         return;
     QTest::newRow("known: two reported starts, a copy of the middle count's restoration")

@@ -300,6 +300,9 @@ COrderKeeper::Verdict COrderKeeper::judgeBeyondWindow(const COrderedMessage &mes
                                                       qint64 *position)
 {
     *position = m_geometry.placeAhead(quint8(message.sequence), m_newest) - lap();
+    qint64 earlier = 0;
+    if (isBeforeReportOfEarlierCount(message, *position, &earlier))
+        *position = earlier;
     return judgeAt(message, ends, *position);
 }
 

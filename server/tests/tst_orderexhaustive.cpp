@@ -241,6 +241,8 @@ void TestOrderExhaustive::deeperFamilies_data()
     // earlier count's message, judged at that count's place of its byte.
     QTest::newRow("an earlier count's held fault, its restoration heard, delivered after a reported start")
         << QStringLiteral("first=7 steps=5 moves=hrc script=held_F@7,E@8,restart_reported_S@0/c1,deliver_F@7/c0");
+    QTest::newRow("an earlier count's held fire, the reset heard, delivered beyond the window after a reported start")
+        << QStringLiteral("first=4 steps=5 moves=hrc script=held_F@4,X@5,restart_reported_S@0/c1,deliver_F@4/c0");
     QTest::newRow("two controllers: a held fire, the reset heard, a start reported, the fire delivered")
         << QStringLiteral("controllers=2 kinds=BFEGXYT first=3 steps=5 moves=hrc "
                           "script=held_G@3,Y@4,T@5,deliver_G@3/c0");

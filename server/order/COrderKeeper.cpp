@@ -39,7 +39,7 @@ COrderKeeper::Verdict COrderKeeper::judge(const COrderedMessage &message, QStrin
     }
     if (mayBeUnheardOfEarlierCount(message, &position))
         return judgeAt(message, ends, position);
-    if (!locate(sequence, &position))
+    if (!locate(sequence, &position) && !provesRestartBehindWindow(message, &position))
         return judgeBeyondWindow(message, ends, &position);
     if (isBeforeReportOfEarlierCount(message, position, &position))
         return judgeAt(message, ends, position);
@@ -304,6 +304,24 @@ COrderKeeper::Verdict COrderKeeper::judgeBeyondWindow(const COrderedMessage &mes
     if (isBeforeReportOfEarlierCount(message, *position, &earlier))
         *position = earlier;
     return judgeAt(message, ends, *position);
+}
+
+// Beyond the window behind the newest place, on a place the server heard a
+// heartbeat at: other bytes there are no datagram of this count held back
+// (two messages never share a place in one count), nor of an earlier count
+// (judged before), so the controller numbered the place again, from a start
+// nobody reported.  When in doubt, show: it proves the restart as it would
+// within the window, and is never ranked behind what the old count sent.
+bool COrderKeeper::provesRestartBehindWindow(const COrderedMessage &message, qint64 *position) const
+{
+    const qint64 behind = m_geometry.placeAhead(quint8(message.sequence), m_newest) - lap();
+    const auto taken = m_taken.constFind(quint8(message.sequence));
+    qint64 earlier = 0;
+    if (message.beat || taken == m_taken.cend() || !taken->beat || !isInLapBehind(behind)
+        || !isTakenByOthers(message, behind) || isBeforeReportOfEarlierCount(message, behind, &earlier))
+        return false;
+    *position = behind;
+    return true;
 }
 
 // At a place behind the count, which it does not move: a message that ends

@@ -153,6 +153,10 @@ private:
     bool isRepeatALapBehind(const COrderedMessage &message, qint64 *lapBehind) const;
     Verdict judgeRepeatALapBehind(const COrderedMessage &message, qint64 lapBehind, qint64 *position);
     Verdict judgeBeyondWindow(const COrderedMessage &message, QStringList *ends, qint64 *position);
+    // A message but a heartbeat beyond the window behind, with other bytes
+    // than the heartbeat the server took at that place: a start nobody
+    // reported (that place in position).
+    bool provesRestartBehindWindow(const COrderedMessage &message, qint64 *position) const;
     Verdict judgeAt(const COrderedMessage &message, QStringList *ends, qint64 position);
     // The same place and bytes as a message an earlier count took (its
     // place there in earlier): the network's copy of it, unless the

@@ -125,6 +125,13 @@ void TestControllerOrderRestarts::genuineMessagesShownReorderingsKeptAsHistory_d
                       controllers)
             << steps + QStringList{"settled", "reset", "restart silent", "fire 22"} << QStringList{"fire 22"} << 0;
     }
+    // A restart nobody reported whose first message lands more than a window
+    // behind the newest place, on a place a heartbeat took: other bytes than
+    // that heartbeat's prove the restart, so the fault is not ranked behind
+    // the reset sent before it.
+    QTest::newRow("heartbeats, a reset, a restart reported by nobody, a fault on a heartbeat's place a window behind")
+        << QStringList{"fault end 21", "beats 331", "reset", "restart silent", "fault 21"}
+        << QStringList{"fault 21"} << 0;
     // A network powers on and the network repeats an old fire ahead of the
     // reports.  Once the power-on's next report takes the fire's place, or
     // the fire's own controller reports its start after the fire came (it
